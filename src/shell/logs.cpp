@@ -1,0 +1,116 @@
+#include "shell/logs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include "common/app_paths.h"
+#include "common/app_state.h"
+#include "common/clock.h"
+#include "common/formats.h"
+#include "common/money.h"
+#include "db/sql.h"
+#include "db/tdm_base.h"
+#include "shell/dialogs.h"
+
+namespace {
+constexpr int kMaxLogLines = 200;
+std::mutex g_local_log_mutex;
+}  // namespace
+
+diagnostic_log& diagnostic_log::instance() {
+    static diagnostic_log log;
+    return log;
+}
+
+void diagnostic_log::write(const QString& text) {
+    std::lock_guard lock(mutex_);
+    if (lines_.size() >= kMaxLogLines) {
+        lines_.clear();
+        emit cleared();
+    }
+    const QString line = QString::number(lines_.size()) + QStringLiteral(") ") + text;
+    lines_.append(line);
+    emit line_added(line);
+}
+
+void diagnostic_log::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+    emit cleared();
+}
+
+QStringList diagnostic_log::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void write_log(const QString& text) { diagnostic_log::instance().write(text); }
+
+QString local_log_path() { return user_data_folder() + QStringLiteral("/QUORVALA/localLog.txt"); }
+
+void write_local_log(const QString& text) {
+    std::lock_guard lock(g_local_log_mutex);
+    const QString folder = user_data_folder() + QStringLiteral("/QUORVALA");
+    QDir dir;
+    if (!dir.exists(folder) && !dir.mkpath(folder)) dir.mkpath(folder);
+    QFile f(folder + QStringLiteral("/localLog.txt"));
+    if (!f.open(QIODevice::Append | QIODevice::Text)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    }
+    QString line;
+    if (!text.isEmpty()) {
+        const QDateTime t = now();
+        line = fmt_short_date(t.date()) + QLatin1Char(' ') + fmt_long_time(t.time()) + QStringLiteral(": ") + text;
+    }
+    line += QLatin1Char('\n');
+    f.write(line.toUtf8());
+    f.flush();
+}
+
+void add_action_log(const QString& text, int type) {
+    QString clean = text;
+    clean.remove(QLatin1Char('"'));
+    const QString sql = QStringLiteral("INSERT INTO z_logs (date,front_descr,userid,type)VALUES(?,?,?,?)");
+    try {
+        sql_exec(TDM_BASE::instance().dbConnect(), sql,
+                 {now_sql(), clean, app_state().employee_id.load(), type});
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка при добавлении в журнал действий... ") + e.text() + QLatin1Char(' ') + sql);
+    }
+}
+
+QString strange_action_descr(int action) {
+    switch (action) {
+        case 1: return QStringLiteral("Разблокировка");
+        case 2: return QStringLiteral("Отказ");
+        case 3: return QStringLiteral("Скидка");
+        case 4: return QStringLiteral("Обслуживание");
+        case 5: return QStringLiteral("Смена клиента");
+        case 6: return QStringLiteral("Добавлена позиция");
+        case 7: return QStringLiteral("Удалена позиция");
+        case 8: return QStringLiteral("Печать счета");
+        case 9: return QStringLiteral("Оплата счета");
+        case 10: return QStringLiteral("Возврат счета");
+        default: return QString();
+    }
+}
+
+void add_strange_action(int action, int order_id, int item_id, double value) {
+    TDM_BASE& base = TDM_BASE::instance();
+    try {
+        QSqlDatabase db = base.dbConnect();
+        if (action != 1) {
+            QSqlQuery q = sql_exec(db, QStringLiteral("SELECT id FROM z_strange_actions WHERE orderid=? and action=1"),
+                                   {order_id});
+            if (!q.next()) return;
+        }
+        sql_exec(db,
+                 QStringLiteral("INSERT INTO z_strange_actions "
+                                "(descr,orderid,itemid,dt,order_value,action,change_id,empid)VALUES(?,?,?,?,?,?,?,?)"),
+                 {strange_action_descr(action), order_id, item_id, now_sql(), num_text(value), action,
+                  base.get_change_id(), app_state().employee_id.load()});
+    } catch (const db_error& e) {
+        show_message(e.text());
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+// The diagnostic log: numbered lines ("<count before>) <text>") for the panel
+// at the bottom of the main form. Safe to call from any thread; the panel
+// follows through queued signals, in the order the lines were written.
+class diagnostic_log : public QObject {
+    Q_OBJECT
+public:
+    static diagnostic_log& instance();
+
+    void write(const QString& text);
+    void clear();
+    QStringList lines() const;
+
+signals:
+    void line_added(const QString& line);
+    void cleared();
+
+private:
+    mutable std::mutex mutex_;
+    QStringList lines_;
+};
+
+void write_log(const QString& text);
+
+// One time-stamped line in "localLog.txt" of the user's "QUORVALA" folder;
+// an empty text writes an empty line. Errors are ignored.
+void write_local_log(const QString& text);
+QString local_log_path();
+
+// One line of the action journal for the current employee.
+void add_action_log(const QString& text, int type);
+
+// One controlled action on an order that was unlocked before (action 1 is the
+// unlock itself and is always recorded).
+void add_strange_action(int action, int order_id, int item_id, double value);
+QString strange_action_descr(int action);

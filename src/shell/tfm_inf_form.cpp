@@ -1,0 +1,16 @@
+#include "shell/tfm_inf_form.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+TFM_INF_FORM::TFM_INF_FORM(const QString& text, QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("TFM_INF_FORM"));
+    setWindowTitle(QStringLiteral("ВНИМАНИЕ!"));
+    setFixedSize(457, 215);
+    label_ = new QLabel(text.isEmpty() ? QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ...") : text, this);
+    label_->setObjectName(QStringLiteral("Label1"));
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+}

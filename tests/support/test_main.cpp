@@ -1,0 +1,20 @@
+// One main for every test executable: offscreen, one QApplication, and the
+// machine seam replaced before anything else runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "fake_system.h"
+
+fake_system& the_fake_system() {
+    static fake_system s;
+    return s;
+}
+
+int main(int argc, char** argv) {
+    install_system(&the_fake_system());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
