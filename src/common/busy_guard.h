@@ -5,7 +5,7 @@
 // Held while the UI thread waits in a blocking call (HTTP, a device) or runs a
 // payment: timer handlers return at once while it is held.
 class busy_guard {
-public:
+  public:
     busy_guard() { counter().fetch_add(1); }
     ~busy_guard() { counter().fetch_sub(1); }
     busy_guard(const busy_guard&) = delete;
@@ -13,7 +13,7 @@ public:
 
     static bool held() { return counter().load() > 0; }
 
-private:
+  private:
     static std::atomic<int>& counter() {
         static std::atomic<int> c{0};
         return c;

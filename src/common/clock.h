@@ -5,7 +5,7 @@
 // The one clock of the program: order times, shifts, sessions, tariffs and the
 // NOW() that SQL sees all come from here, so tests can set and advance it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
 };

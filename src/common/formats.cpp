@@ -15,7 +15,9 @@ void set_format_settings() {
     g_formats = format_settings_t{};
 }
 
-const format_settings_t& format_settings() { return g_formats; }
+const format_settings_t& format_settings() {
+    return g_formats;
+}
 
 QString fmt_short_date(const QDate& d) {
     if (!d.isValid()) return {};

@@ -21,9 +21,9 @@ void set_format_settings();
 const format_settings_t& format_settings();
 
 QString fmt_short_date(const QDate& d);
-QString fmt_long_date(const QDate& d);   // "14 декабря 2026 г."
-QString fmt_short_time(const QTime& t);  // "9:05"
-QString fmt_long_time(const QTime& t);   // "9:05:07"
+QString fmt_long_date(const QDate& d);     // "14 декабря 2026 г."
+QString fmt_short_time(const QTime& t);    // "9:05"
+QString fmt_long_time(const QTime& t);     // "9:05:07"
 QString fmt_datetime(const QDateTime& t);  // short date, blank, long time
 
 // Reads a date typed in the short date format ("14.12.2026").

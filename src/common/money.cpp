@@ -27,11 +27,15 @@ double round_money(double x, bool round_sale) {
     return round_sale ? round_to(x, 0) : round_to(x, 2);
 }
 
-long long round_int(double x) { return static_cast<long long>(round_half_even(x)); }
+long long round_int(double x) {
+    return static_cast<long long>(round_half_even(x));
+}
 
 QString num_text(double x) {
     if (x == 0.0) return QStringLiteral("0");
     return QString::number(x, 'g', 15);
 }
 
-QString money_text(double x) { return QString::number(round_to(x, 2), 'f', 2); }
+QString money_text(double x) {
+    return QString::number(round_to(x, 2), 'f', 2);
+}

@@ -17,7 +17,13 @@ QSqlQuery sql_exec(QSqlDatabase db, const QString& text, const QVariantList& val
     } else {
         ok = q.prepare(text);
         if (ok) {
-            for (const QVariant& v : values) q.addBindValue(v);
+            for (const QVariant& v : values) {
+                // A null QString is bound as SQL NULL; an empty text must stay empty text.
+                if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                    q.addBindValue(QStringLiteral(""));
+                else
+                    q.addBindValue(v);
+            }
             ok = q.exec();
         }
     }
@@ -25,7 +31,8 @@ QSqlQuery sql_exec(QSqlDatabase db, const QString& text, const QVariantList& val
     return q;
 }
 
-QVariant sql_value(QSqlDatabase db, const QString& text, const QVariantList& values, const QVariant& fallback) {
+QVariant sql_value(QSqlDatabase db, const QString& text, const QVariantList& values,
+                   const QVariant& fallback) {
     QSqlQuery q = sql_exec(db, text, values);
     if (q.next()) return q.value(0);
     return fallback;

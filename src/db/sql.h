@@ -9,11 +9,11 @@
 
 // A statement that the database refused; text() is the driver's message.
 class db_error : public std::runtime_error {
-public:
+  public:
     explicit db_error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
     const QString& text() const { return text_; }
 
-private:
+  private:
     QString text_;
 };
 

@@ -1,7 +1,9 @@
 #include "db/sql_text.h"
 
 namespace {
-QString pad2(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString pad2(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 QString date_part(const QDate& d, QChar sep) {
     return pad2(d.year()) + sep + pad2(d.month()) + sep + pad2(d.day());

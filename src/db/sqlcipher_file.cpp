@@ -1,7 +1,7 @@
 #include "db/sqlcipher_file.h"
 
-#include <QFile>
 #include <dlfcn.h>
+#include <QFile>
 #include <mutex>
 
 namespace sqlcipher_file {
@@ -50,9 +50,9 @@ api& library() {
         }
         const bool ok = bind(a.lib, "sqlite3_open_v2", a.open_v2) && bind(a.lib, "sqlite3_key", a.key) &&
                         bind(a.lib, "sqlite3_close", a.close) && bind(a.lib, "sqlite3_exec", a.exec) &&
-                        bind(a.lib, "sqlite3_prepare_v2", a.prepare_v2) && bind(a.lib, "sqlite3_step", a.step) &&
-                        bind(a.lib, "sqlite3_finalize", a.finalize) && bind(a.lib, "sqlite3_errmsg", a.errmsg) &&
-                        bind(a.lib, "sqlite3_free", a.free);
+                        bind(a.lib, "sqlite3_prepare_v2", a.prepare_v2) &&
+                        bind(a.lib, "sqlite3_step", a.step) && bind(a.lib, "sqlite3_finalize", a.finalize) &&
+                        bind(a.lib, "sqlite3_errmsg", a.errmsg) && bind(a.lib, "sqlite3_free", a.free);
         if (!ok) {
             a.error = QStringLiteral("libsqlcipher.so.0: нет нужных функций");
             dlclose(a.lib);
@@ -64,7 +64,7 @@ api& library() {
 
 // One open file; closed when it goes out of scope.
 class handle {
-public:
+  public:
     handle(const QString& path, const QString& password) : a_(library()) {
         if (!a_.lib) {
             error_ = a_.error;
@@ -76,7 +76,8 @@ public:
             return;
         }
         const QByteArray k = password.toUtf8();
-        if (!k.isEmpty() && a_.key(db_, k.constData(), static_cast<int>(k.size())) != kOk) error_ = last_error();
+        if (!k.isEmpty() && a_.key(db_, k.constData(), static_cast<int>(k.size())) != kOk)
+            error_ = last_error();
     }
     ~handle() {
         if (db_) a_.close(db_);
@@ -110,8 +111,10 @@ public:
         return -1;
     }
 
-private:
-    QString last_error() const { return db_ ? QString::fromUtf8(a_.errmsg(db_)) : QStringLiteral("no handle"); }
+  private:
+    QString last_error() const {
+        return db_ ? QString::fromUtf8(a_.errmsg(db_)) : QStringLiteral("no handle");
+    }
     api& a_;
     cipher_db* db_ = nullptr;
     QString error_;
@@ -142,7 +145,8 @@ inspection inspect(const QString& path, const QString& password) {
     r.opened = true;
     // A table that does not exist holds nothing pending; any other failure
     // counts as pending, so nothing is thrown away on a doubt.
-    for (const char* sql : {"SELECT id FROM d_changes WHERE closed=0", "SELECT id FROM d_order WHERE idlink IS NULL"}) {
+    for (const char* sql :
+         {"SELECT id FROM d_changes WHERE closed=0", "SELECT id FROM d_order WHERE idlink IS NULL"}) {
         QString err;
         const int rc = h.has_row(QString::fromLatin1(sql), &err);
         if (rc > 0 || (rc < 0 && !err.contains(QLatin1String("no such table")))) r.pending = true;
@@ -158,9 +162,10 @@ bool export_plain(const QString& encrypted_path, const QString& password, const 
         return false;
     }
     QString err;
-    const bool ok = h.exec(QStringLiteral("ATTACH DATABASE %1 AS plaintext KEY ''").arg(quoted(plain_path)), &err) &&
-                    h.exec(QStringLiteral("SELECT sqlcipher_export('plaintext')"), &err) &&
-                    h.exec(QStringLiteral("DETACH DATABASE plaintext"), &err);
+    const bool ok =
+        h.exec(QStringLiteral("ATTACH DATABASE %1 AS plaintext KEY ''").arg(quoted(plain_path)), &err) &&
+        h.exec(QStringLiteral("SELECT sqlcipher_export('plaintext')"), &err) &&
+        h.exec(QStringLiteral("DETACH DATABASE plaintext"), &err);
     if (!ok && error) *error = err;
     return ok;
 }
@@ -173,11 +178,11 @@ bool encrypt_copy(const QString& plain_path, const QString& encrypted_path, cons
         return false;
     }
     QString err;
-    const bool ok =
-        h.exec(QStringLiteral("ATTACH DATABASE %1 AS encrypted KEY %2").arg(quoted(encrypted_path), quoted(password)),
-               &err) &&
-        h.exec(QStringLiteral("SELECT sqlcipher_export('encrypted')"), &err) &&
-        h.exec(QStringLiteral("DETACH DATABASE encrypted"), &err);
+    const bool ok = h.exec(QStringLiteral("ATTACH DATABASE %1 AS encrypted KEY %2")
+                               .arg(quoted(encrypted_path), quoted(password)),
+                           &err) &&
+                    h.exec(QStringLiteral("SELECT sqlcipher_export('encrypted')"), &err) &&
+                    h.exec(QStringLiteral("DETACH DATABASE encrypted"), &err);
     if (!ok && error) *error = err;
     return ok;
 }

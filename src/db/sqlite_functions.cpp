@@ -1,8 +1,8 @@
 #include "db/sqlite_functions.h"
 
+#include <sqlite3.h>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <sqlite3.h>
 
 #include "common/clock.h"
 
@@ -22,8 +22,8 @@ void result_text(sqlite3_context* ctx, const QString& s) {
 // writes "2015-09-14 16:10:05" (SQLite) or "2015.09.14 16:10:05" (MySQL).
 QDateTime parse_datetime(const QString& raw, bool* has_date) {
     const QString s = raw.trimmed();
-    static const QRegularExpression re(
-        QStringLiteral(R"(^(\d{4})[-./](\d{1,2})[-./](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?$)"));
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})[-./](\d{1,2})[-./](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?$)"));
     const auto m = re.match(s);
     if (m.hasMatch()) {
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -32,28 +32,36 @@ QDateTime parse_datetime(const QString& raw, bool* has_date) {
         if (has_date) *has_date = true;
         return QDateTime(d, t);
     }
-    static const QRegularExpression re_time(QStringLiteral(R"(^(\d{1,3}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?$)"));
+    static const QRegularExpression re_time(
+        QStringLiteral(R"(^(\d{1,3}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?$)"));
     const auto mt = re_time.match(s);
     if (mt.hasMatch()) {
         if (has_date) *has_date = false;
         // Hours of a bare time may exceed 23 (MySQL TIME); keep them in the date part.
         const int h = mt.captured(1).toInt();
-        return QDateTime(QDate(2000, 1, 1).addDays(h / 24), QTime(h % 24, mt.captured(2).toInt(), mt.captured(3).toInt()));
+        return QDateTime(QDate(2000, 1, 1).addDays(h / 24),
+                         QTime(h % 24, mt.captured(2).toInt(), mt.captured(3).toInt()));
     }
     return {};
 }
 
-void fn_now(sqlite3_context* ctx, int, sqlite3_value**) { result_text(ctx, now_sql()); }
+void fn_now(sqlite3_context* ctx, int, sqlite3_value**) {
+    result_text(ctx, now_sql());
+}
 
 void fn_concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     QString out;
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
-            case SQLITE_NULL: sqlite3_result_null(ctx); return;
+            case SQLITE_NULL:
+                sqlite3_result_null(ctx);
+                return;
             case SQLITE_FLOAT:
                 out += QString::number(sqlite3_value_double(argv[i]), 'g', QLocale::FloatingPointShortest);
                 break;
-            default: out += arg_text(argv[i]); break;
+            default:
+                out += arg_text(argv[i]);
+                break;
         }
     }
     result_text(ctx, out);
@@ -61,7 +69,9 @@ void fn_concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void fn_dayofweek(sqlite3_context* ctx, int, sqlite3_value** argv) {
     bool has_date = false;
-    const QDateTime t = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QDateTime() : parse_datetime(arg_text(argv[0]), &has_date);
+    const QDateTime t = sqlite3_value_type(argv[0]) == SQLITE_NULL
+                            ? QDateTime()
+                            : parse_datetime(arg_text(argv[0]), &has_date);
     if (!t.isValid() || !has_date) {
         sqlite3_result_null(ctx);
         return;
@@ -71,7 +81,9 @@ void fn_dayofweek(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void fn_hour(sqlite3_context* ctx, int, sqlite3_value** argv) {
     bool has_date = false;
-    const QDateTime t = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QDateTime() : parse_datetime(arg_text(argv[0]), &has_date);
+    const QDateTime t = sqlite3_value_type(argv[0]) == SQLITE_NULL
+                            ? QDateTime()
+                            : parse_datetime(arg_text(argv[0]), &has_date);
     if (!t.isValid()) {
         sqlite3_result_null(ctx);
         return;
@@ -81,7 +93,8 @@ void fn_hour(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fn_minute(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const QDateTime t = sqlite3_value_type(argv[0]) == SQLITE_NULL ? QDateTime() : parse_datetime(arg_text(argv[0]), nullptr);
+    const QDateTime t =
+        sqlite3_value_type(argv[0]) == SQLITE_NULL ? QDateTime() : parse_datetime(arg_text(argv[0]), nullptr);
     if (!t.isValid()) {
         sqlite3_result_null(ctx);
         return;
@@ -108,7 +121,8 @@ bool register_sqlite_functions(QSqlDatabase db) {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     bool ok = sqlite3_create_function(h, "NOW", 0, utf, nullptr, fn_now, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function(h, "CONCAT", -1, det, nullptr, fn_concat, nullptr, nullptr) == SQLITE_OK;
-    ok &= sqlite3_create_function(h, "DAYOFWEEK", 1, det, nullptr, fn_dayofweek, nullptr, nullptr) == SQLITE_OK;
+    ok &=
+        sqlite3_create_function(h, "DAYOFWEEK", 1, det, nullptr, fn_dayofweek, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function(h, "HOUR", 1, det, nullptr, fn_hour, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function(h, "MINUTE", 1, det, nullptr, fn_minute, nullptr, nullptr) == SQLITE_OK;
     ok &= sqlite3_create_function(h, "UPPER", 1, det, nullptr, fn_upper, nullptr, nullptr) == SQLITE_OK;

@@ -1,5 +1,6 @@
 #include "db/tdm_base.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -7,7 +8,6 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <map>
-#include <sqlite3.h>
 
 #include "common/app_paths.h"
 #include "common/app_state.h"
@@ -87,9 +87,12 @@ void split_server(const QString& server, QString& host, int& port) {
 
 QString connection_name(db_conn which) {
     switch (which) {
-        case db_conn::main: return QStringLiteral("dbConnect");
-        case db_conn::sync: return QStringLiteral("dbConnect2");
-        case db_conn::print: return QStringLiteral("db_connect_print");
+        case db_conn::main:
+            return QStringLiteral("dbConnect");
+        case db_conn::sync:
+            return QStringLiteral("dbConnect2");
+        case db_conn::print:
+            return QStringLiteral("db_connect_print");
     }
     return {};
 }
@@ -133,8 +136,9 @@ QString TDM_BASE::open_connection(QSqlDatabase& db, const db_params& p, bool wit
         db.setDatabaseName(with_database ? p.db_name : QString());
         // No silent reconnect: inside a transaction it would commit the rest
         // of a payment statement by statement.
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;"
-                                            "MYSQL_OPT_WRITE_TIMEOUT=30;MYSQL_OPT_RECONNECT=0"));
+        db.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;"
+                           "MYSQL_OPT_WRITE_TIMEOUT=30;MYSQL_OPT_RECONNECT=0"));
         if (!db.open()) return sql_error_text(db.lastError());
         const QString err = apply_mysql_session(db);
         if (!err.isEmpty()) db.close();
@@ -172,14 +176,16 @@ QSqlDatabase TDM_BASE::connection(db_conn which) {
     }
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        const bool same_thread = db.isValid() && db.driver() && db.driver()->thread() == QThread::currentThread();
+        const bool same_thread =
+            db.isValid() && db.driver() && db.driver()->thread() == QThread::currentThread();
         bool same_params;
         {
             std::lock_guard lock(mutex_);
             same_params = g_conn_generation[name] == generation;
         }
         if (same_thread && (same_params || which == db_conn::main)) {
-            if (!db.isOpen() && which != db_conn::main && !p.base_type.isEmpty()) open_connection(db, p, true);
+            if (!db.isOpen() && which != db_conn::main && !p.base_type.isEmpty())
+                open_connection(db, p, true);
             return db;
         }
         if (same_thread) db.close();
@@ -232,7 +238,8 @@ QString TDM_BASE::connectToDB(const QString& base_type, const QString& user_name
         err = connect_sqlite(p);
     } else {
         QSqlDatabase db = connection(db_conn::main);
-        err = db.isValid() ? open_connection(db, p, true) : QStringLiteral("Неизвестный тип базы: ") + base_type;
+        err = db.isValid() ? open_connection(db, p, true)
+                           : QStringLiteral("Неизвестный тип базы: ") + base_type;
         if (!err.isEmpty()) show_message(QStringLiteral("Ошибка при подключении к БД: ") + err);
     }
     if (!err.isEmpty()) return err;
@@ -288,7 +295,8 @@ QString TDM_BASE::retire_encrypted_file(const db_params& p) {
     return {};
 }
 
-QString TDM_BASE::connectToServer(const QString& user_name, const QString& user_pass, const QString& db_server) {
+QString TDM_BASE::connectToServer(const QString& user_name, const QString& user_pass,
+                                  const QString& db_server) {
     db_params p;
     p.base_type = QStringLiteral("mysql");
     p.user_name = user_name;
@@ -312,7 +320,8 @@ QString TDM_BASE::createBase(const QString& base_name, const QString& user_name,
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!valid.match(base_name).hasMatch()) {
         const QString err =
-            QStringLiteral("Недопустимое имя базы данных \"%1\": разрешены латинские буквы, цифры и _").arg(base_name);
+            QStringLiteral("Недопустимое имя базы данных \"%1\": разрешены латинские буквы, цифры и _")
+                .arg(base_name);
         show_message(QStringLiteral("Ошибка при создании БД: ") + err);
         return err;
     }
@@ -320,7 +329,8 @@ QString TDM_BASE::createBase(const QString& base_name, const QString& user_name,
     if (!err.isEmpty()) return err;
     try {
         // The name was checked above; a database name cannot be bound.
-        sql_exec(dbConnect(), QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8 COLLATE utf8_bin").arg(base_name));
+        sql_exec(dbConnect(),
+                 QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8 COLLATE utf8_bin").arg(base_name));
     } catch (const db_error& e) {
         show_message(QStringLiteral("Ошибка при создании БД: ") + e.text());
         return e.text();
@@ -335,6 +345,7 @@ void TDM_BASE::disconnectDB() {
         ++g_generation;
     }
     in_transaction_ = false;
+    reconnect_pending_ = false;
     close_connection(db_conn::main);
     if (QSqlDatabase::contains(connection_name(db_conn::sync))) {
         QSqlDatabase db = QSqlDatabase::database(connection_name(db_conn::sync), false);
@@ -348,24 +359,29 @@ bool TDM_BASE::checkConfigTable(const QString& schema) {
     try {
         const bool exists =
             mysql ? sql_exec(db,
-                             QStringLiteral("SELECT table_name FROM INFORMATION_SCHEMA.TABLES  WHERE table_name like "
-                                            "\"c_base\" and table_schema=?"),
+                             QStringLiteral(
+                                 "SELECT table_name FROM INFORMATION_SCHEMA.TABLES  WHERE table_name like "
+                                 "\"c_base\" and table_schema=?"),
                              {schema})
                         .next()
                   : sql_exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type=\"table\" and "
                                                 "name=\"c_base\" ORDER BY name"))
                         .next();
         if (!exists) {
-            sql_exec(db, mysql ? QStringLiteral("CREATE TABLE c_base (  id int NOT NULL AUTO_INCREMENT ,  key_name   "
-                                                "varchar(50) NOT NULL UNIQUE,  key_value  varchar(50) NOT NULL,  "
-                                                "PRIMARY KEY (`id`));")
-                               : QStringLiteral("CREATE TABLE c_base (  id         integer PRIMARY KEY AUTOINCREMENT "
-                                                "NOT NULL,  key_name   varchar(50) NOT NULL UNIQUE,  key_value  "
-                                                "varchar(50) NOT NULL);"));
-            sql_exec(db, QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (\"base_version\",\"-1\")"));
+            sql_exec(
+                db,
+                mysql ? QStringLiteral("CREATE TABLE c_base (  id int NOT NULL AUTO_INCREMENT ,  key_name   "
+                                       "varchar(50) NOT NULL UNIQUE,  key_value  varchar(50) NOT NULL,  "
+                                       "PRIMARY KEY (`id`));")
+                      : QStringLiteral("CREATE TABLE c_base (  id         integer PRIMARY KEY AUTOINCREMENT "
+                                       "NOT NULL,  key_name   varchar(50) NOT NULL UNIQUE,  key_value  "
+                                       "varchar(50) NOT NULL);"));
+            sql_exec(db, QStringLiteral(
+                             "INSERT INTO c_base (key_name,key_value) VALUES (\"base_version\",\"-1\")"));
         } else if (!mysql) {
             if (!sql_exec(db, QStringLiteral("SELECT id FROM c_base WHERE key_name=\"base_version\"")).next())
-                sql_exec(db, QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (\"base_version\",\"-1\")"));
+                sql_exec(db, QStringLiteral(
+                                 "INSERT INTO c_base (key_name,key_value) VALUES (\"base_version\",\"-1\")"));
         }
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса на создание таблицы конфига базы! ") + e.text());
@@ -374,16 +390,19 @@ bool TDM_BASE::checkConfigTable(const QString& schema) {
 }
 
 QString TDM_BASE::get_option(const QString& key_name, const QString& fallback, QSqlDatabase connect) {
-    QSqlQuery q = sql_exec(connect, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"), {key_name});
+    QSqlQuery q =
+        sql_exec(connect, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"), {key_name});
     if (q.next()) return q.value(0).toString();
     return fallback;
 }
 
 void TDM_BASE::set_option(const QString& key_name, const QString& value, QSqlDatabase connect) {
     if (sql_exec(connect, QStringLiteral("SELECT id FROM c_base WHERE key_name=?"), {key_name}).next())
-        sql_exec(connect, QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"), {value, key_name});
+        sql_exec(connect, QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"),
+                 {value, key_name});
     else
-        sql_exec(connect, QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"), {key_name, value});
+        sql_exec(connect, QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"),
+                 {key_name, value});
 }
 
 bool TDM_BASE::can_reCreateBase() {
@@ -456,13 +475,21 @@ bool TDM_BASE::rollback_transaction() {
 QString TDM_BASE::get_key_binding(QChar key) {
     QString k;
     switch (key.unicode()) {
-        case 13: k = QStringLiteral("ENTER"); break;
-        case 27: k = QStringLiteral("ESC"); break;
-        case 127: return QStringLiteral("del_order");
-        default: k = QString(key); break;
+        case 13:
+            k = QStringLiteral("ENTER");
+            break;
+        case 27:
+            k = QStringLiteral("ESC");
+            break;
+        case 127:
+            return QStringLiteral("del_order");
+        default:
+            k = QString(key);
+            break;
     }
     try {
-        return sql_value(dbConnect(), QStringLiteral("SELECT key_system FROM c_key_bindings WHERE key_value=?"), {k})
+        return sql_value(dbConnect(),
+                         QStringLiteral("SELECT key_system FROM c_key_bindings WHERE key_value=?"), {k})
             .toString();
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
@@ -473,7 +500,8 @@ QString TDM_BASE::get_key_binding(QChar key) {
 int TDM_BASE::get_change_id() {
     try {
         return sql_value(dbConnect(),
-                         QStringLiteral("select id from d_changes where idautomated_point=? order by id desc limit 1"),
+                         QStringLiteral(
+                             "select id from d_changes where idautomated_point=? order by id desc limit 1"),
                          {app_state().idap.load()}, 0)
             .toInt();
     } catch (const db_error& e) {
@@ -484,7 +512,8 @@ int TDM_BASE::get_change_id() {
 
 int TDM_BASE::get_change_status() {
     try {
-        return sql_value(dbConnect(), QStringLiteral("select closed from d_changes where id=?"), {get_change_id()}, 1)
+        return sql_value(dbConnect(), QStringLiteral("select closed from d_changes where id=?"),
+                         {get_change_id()}, 1)
             .toInt();
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
@@ -492,9 +521,13 @@ int TDM_BASE::get_change_status() {
     }
 }
 
-void TDM_BASE::start_watchdog() { tmr_check_conn_.start(); }
+void TDM_BASE::start_watchdog() {
+    tmr_check_conn_.start();
+}
 
-void TDM_BASE::stop_watchdog() { tmr_check_conn_.stop(); }
+void TDM_BASE::stop_watchdog() {
+    tmr_check_conn_.stop();
+}
 
 void TDM_BASE::check_connection() {
     // Never in the middle of a payment or a blocking call: next tick.
@@ -515,12 +548,15 @@ void TDM_BASE::check_connection() {
         }
         if (!alive) {
             reconnect_pending_ = true;
-            if (show_message(QStringLiteral(
-                                 "Отсутвует подключение к Базе данных!\r\nПроверьте включен ли компьютер и установлено "
-                                 "ли сетевое подключение к компьютеру, на котором установлена база данных. \r\nНажмите "
-                                 "\"Да\" чтобы программа попыталась сама установить подключение.\r\nНажмите \"Нет\", "
-                                 "чтобы закрыть программу."),
-                             QStringLiteral("dlg"))) {
+            if (show_message(
+                    QStringLiteral(
+                        "Отсутвует подключение к Базе данных!\r\nПроверьте включен ли компьютер и "
+                        "установлено "
+                        "ли сетевое подключение к компьютеру, на котором установлена база данных. "
+                        "\r\nНажмите "
+                        "\"Да\" чтобы программа попыталась сама установить подключение.\r\nНажмите \"Нет\", "
+                        "чтобы закрыть программу."),
+                    QStringLiteral("dlg"))) {
                 connectToDB(type, user, pass, name, server);
             } else {
                 system_seam().exit_process(1);
@@ -550,7 +586,8 @@ QString derive_sqlite_file_name() {
         }
         if (ok && QFile::rename(folder + base, folder + derived)) {
             for (const char* suffix : {"-wal", "-shm"}) {
-                if (QFile::exists(folder + base + suffix)) QFile::rename(folder + base + suffix, folder + derived + suffix);
+                if (QFile::exists(folder + base + suffix))
+                    QFile::rename(folder + base + suffix, folder + derived + suffix);
             }
         }
     }

@@ -15,14 +15,14 @@ struct db_params {
     QString user_name;
     QString user_pass;
     QString db_name;
-    QString server;  // host, or host:port
+    QString server;       // host, or host:port
     QString sqlite_file;  // full path of the SQLite file
 };
 
 // Owns the connections to the local database and its configuration table.
 class TDM_BASE : public QObject {
     Q_OBJECT
-public:
+  public:
     static TDM_BASE& instance();
 
     // Connects all three connections (the UI one at once, the others on first
@@ -43,7 +43,9 @@ public:
     }
     // Writes through the connection it is given, which belongs to the caller's thread.
     void set_option(const QString& key_name, const QString& value, QSqlDatabase connect);
-    void set_option(const QString& key_name, const QString& value) { set_option(key_name, value, dbConnect()); }
+    void set_option(const QString& key_name, const QString& value) {
+        set_option(key_name, value, dbConnect());
+    }
 
     bool can_reCreateBase();
 
@@ -80,7 +82,7 @@ public:
     // The database password of encrypted files of earlier installations.
     static QString crypt_password();
 
-private:
+  private:
     TDM_BASE();
     QString open_connection(QSqlDatabase& db, const db_params& p, bool with_database);
     QString connect_sqlite(const db_params& p);

@@ -21,9 +21,13 @@ void on_ui_thread(F&& f) {
 }
 }  // namespace
 
-void install_dialogs(Dialogs* dialogs) { g_dialogs.store(dialogs); }
+void install_dialogs(Dialogs* dialogs) {
+    g_dialogs.store(dialogs);
+}
 
-Dialogs* installed_dialogs() { return g_dialogs.load(); }
+Dialogs* installed_dialogs() {
+    return g_dialogs.load();
+}
 
 bool show_message(const QString& text, const QString& kind, bool auto_close, int interval) {
     bool answer = false;

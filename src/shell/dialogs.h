@@ -6,7 +6,7 @@
 // program installs the real forms; tests install a scripted implementation.
 // Work forms that one screen opens from another get their entry here too.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // The message box: kind "dlg" asks "ДА"/"Нет" and returns true for "ДА";

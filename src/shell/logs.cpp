@@ -45,9 +45,13 @@ QStringList diagnostic_log::lines() const {
     return lines_;
 }
 
-void write_log(const QString& text) { diagnostic_log::instance().write(text); }
+void write_log(const QString& text) {
+    diagnostic_log::instance().write(text);
+}
 
-QString local_log_path() { return user_data_folder() + QStringLiteral("/QUORVALA/localLog.txt"); }
+QString local_log_path() {
+    return user_data_folder() + QStringLiteral("/QUORVALA/localLog.txt");
+}
 
 void write_local_log(const QString& text) {
     std::lock_guard lock(g_local_log_mutex);
@@ -61,7 +65,8 @@ void write_local_log(const QString& text) {
     QString line;
     if (!text.isEmpty()) {
         const QDateTime t = now();
-        line = fmt_short_date(t.date()) + QLatin1Char(' ') + fmt_long_time(t.time()) + QStringLiteral(": ") + text;
+        line = fmt_short_date(t.date()) + QLatin1Char(' ') + fmt_long_time(t.time()) + QStringLiteral(": ") +
+               text;
     }
     line += QLatin1Char('\n');
     f.write(line.toUtf8());
@@ -76,23 +81,35 @@ void add_action_log(const QString& text, int type) {
         sql_exec(TDM_BASE::instance().dbConnect(), sql,
                  {now_sql(), clean, app_state().employee_id.load(), type});
     } catch (const db_error& e) {
-        write_log(QStringLiteral("Ошибка при добавлении в журнал действий... ") + e.text() + QLatin1Char(' ') + sql);
+        write_log(QStringLiteral("Ошибка при добавлении в журнал действий... ") + e.text() +
+                  QLatin1Char(' ') + sql);
     }
 }
 
 QString strange_action_descr(int action) {
     switch (action) {
-        case 1: return QStringLiteral("Разблокировка");
-        case 2: return QStringLiteral("Отказ");
-        case 3: return QStringLiteral("Скидка");
-        case 4: return QStringLiteral("Обслуживание");
-        case 5: return QStringLiteral("Смена клиента");
-        case 6: return QStringLiteral("Добавлена позиция");
-        case 7: return QStringLiteral("Удалена позиция");
-        case 8: return QStringLiteral("Печать счета");
-        case 9: return QStringLiteral("Оплата счета");
-        case 10: return QStringLiteral("Возврат счета");
-        default: return QString();
+        case 1:
+            return QStringLiteral("Разблокировка");
+        case 2:
+            return QStringLiteral("Отказ");
+        case 3:
+            return QStringLiteral("Скидка");
+        case 4:
+            return QStringLiteral("Обслуживание");
+        case 5:
+            return QStringLiteral("Смена клиента");
+        case 6:
+            return QStringLiteral("Добавлена позиция");
+        case 7:
+            return QStringLiteral("Удалена позиция");
+        case 8:
+            return QStringLiteral("Печать счета");
+        case 9:
+            return QStringLiteral("Оплата счета");
+        case 10:
+            return QStringLiteral("Возврат счета");
+        default:
+            return QString();
     }
 }
 
@@ -101,13 +118,15 @@ void add_strange_action(int action, int order_id, int item_id, double value) {
     try {
         QSqlDatabase db = base.dbConnect();
         if (action != 1) {
-            QSqlQuery q = sql_exec(db, QStringLiteral("SELECT id FROM z_strange_actions WHERE orderid=? and action=1"),
-                                   {order_id});
+            QSqlQuery q =
+                sql_exec(db, QStringLiteral("SELECT id FROM z_strange_actions WHERE orderid=? and action=1"),
+                         {order_id});
             if (!q.next()) return;
         }
         sql_exec(db,
-                 QStringLiteral("INSERT INTO z_strange_actions "
-                                "(descr,orderid,itemid,dt,order_value,action,change_id,empid)VALUES(?,?,?,?,?,?,?,?)"),
+                 QStringLiteral(
+                     "INSERT INTO z_strange_actions "
+                     "(descr,orderid,itemid,dt,order_value,action,change_id,empid)VALUES(?,?,?,?,?,?,?,?)"),
                  {strange_action_descr(action), order_id, item_id, now_sql(), num_text(value), action,
                   base.get_change_id(), app_state().employee_id.load()});
     } catch (const db_error& e) {

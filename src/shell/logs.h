@@ -10,18 +10,18 @@
 // follows through queued signals, in the order the lines were written.
 class diagnostic_log : public QObject {
     Q_OBJECT
-public:
+  public:
     static diagnostic_log& instance();
 
     void write(const QString& text);
     void clear();
     QStringList lines() const;
 
-signals:
+  signals:
     void line_added(const QString& line);
     void cleared();
 
-private:
+  private:
     mutable std::mutex mutex_;
     QStringList lines_;
 };

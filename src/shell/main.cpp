@@ -19,7 +19,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvala"));
 
-    const int lock = system_seam().acquire_single_instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const int lock =
+        system_seam().acquire_single_instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     gui_dialogs dialogs;
     install_dialogs(&dialogs);
     if (lock == 1) {
@@ -55,8 +56,8 @@ int main(int argc, char* argv[]) {
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     for (const QString& line : diagnostic_log::instance().lines()) memo->appendPlainText(line);
-    QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added, memo, &QPlainTextEdit::appendPlainText,
-                     Qt::QueuedConnection);
+    QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added, memo,
+                     &QPlainTextEdit::appendPlainText, Qt::QueuedConnection);
     QObject::connect(&diagnostic_log::instance(), &diagnostic_log::cleared, memo, &QPlainTextEdit::clear,
                      Qt::QueuedConnection);
     auto* close = new QPushButton(QStringLiteral("      Закрыть"));

@@ -73,7 +73,9 @@ QString read_raw(const QString& name) {
 
 }  // namespace
 
-QString settings_file_path(const QString& store) { return settings_folder() + QLatin1Char('/') + store + ".ini"; }
+QString settings_file_path(const QString& store) {
+    return settings_folder() + QLatin1Char('/') + store + ".ini";
+}
 
 QString stored_setting_text(const QString& name) {
     std::lock_guard lock(g_mutex);
@@ -92,13 +94,20 @@ QString read_setting(const QString& name) {
 void write_setting(const QString& name, const QString& value) {
     std::lock_guard lock(g_mutex);
     const QString store = store_of(name);
+#ifndef Q_OS_WIN
+    // Passwords and cookies live here: the file is created readable by its
+    // owner only, and rewrites keep its permissions.
+    const QString path = settings_file_path(store);
+    if (!QFile::exists(path)) {
+        QDir().mkpath(settings_folder());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) f.close();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     {
         auto s = open_store(store);
         s->setValue(name, stored_as_typed(name) ? value : scramble(value));
         s->sync();
     }
-#ifndef Q_OS_WIN
-    // Passwords and cookies live here: readable by the owner only.
-    QFile::setPermissions(settings_file_path(store), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-#endif
 }

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TFM_INF_FORM::TFM_INF_FORM(const QString& text, QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+TFM_INF_FORM::TFM_INF_FORM(const QString& text, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TFM_INF_FORM"));
     setWindowTitle(QStringLiteral("ВНИМАНИЕ!"));
     setFixedSize(457, 215);

@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFM_MESSAGE::TFM_MESSAGE(const QString& text, const QString& kind, bool auto_close, int interval, QWidget* parent)
+TFM_MESSAGE::TFM_MESSAGE(const QString& text, const QString& kind, bool auto_close, int interval,
+                         QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_MESSAGE"));
     setWindowTitle(QStringLiteral("ВНИМАНИЕ!"));

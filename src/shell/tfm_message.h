@@ -11,13 +11,14 @@ class QPushButton;
 // the "Закрыть" button is hidden and the box closes itself after the interval.
 class TFM_MESSAGE : public QDialog {
     Q_OBJECT
-public:
-    TFM_MESSAGE(const QString& text, const QString& kind, bool auto_close, int interval, QWidget* parent = nullptr);
+  public:
+    TFM_MESSAGE(const QString& text, const QString& kind, bool auto_close, int interval,
+                QWidget* parent = nullptr);
 
     bool answered_yes() const { return yes_; }
     QLabel* lbl_text() const { return lbl_text_; }
 
-private:
+  private:
     QLabel* lbl_text_;
     QPushButton* btn_yes_;
     QPushButton* btn_no_;

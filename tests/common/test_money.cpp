@@ -45,10 +45,10 @@ TEST(parse_amount, accepts_comma_or_dot) {
         bool ok;
         double value;
     };
-    for (const c& t : {c{"1,5", true, 1.5}, c{"1.5", true, 1.5}, c{"100", true, 100}, c{" 12,30 ", true, 12.3},
-                       c{"0", true, 0}, c{"-3,25", true, -3.25}, c{"", false, 0}, c{"abc", false, 0},
-                       c{"1,2,3", false, 0}, c{"1.2,3", false, 0}, c{",5", false, 0}, c{"1e5", false, 0},
-                       c{"12р", false, 0}, c{"-", false, 0}}) {
+    for (const c& t : {c{"1,5", true, 1.5}, c{"1.5", true, 1.5}, c{"100", true, 100},
+                       c{" 12,30 ", true, 12.3}, c{"0", true, 0}, c{"-3,25", true, -3.25}, c{"", false, 0},
+                       c{"abc", false, 0}, c{"1,2,3", false, 0}, c{"1.2,3", false, 0}, c{",5", false, 0},
+                       c{"1e5", false, 0}, c{"12р", false, 0}, c{"-", false, 0}}) {
         double v = -99;
         EXPECT_EQ(parse_amount(QString::fromUtf8(t.in), v), t.ok) << t.in;
         if (t.ok) {

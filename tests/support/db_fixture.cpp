@@ -41,7 +41,8 @@ QString create_test_database() {
     QSqlDatabase admin = admin_connection();
     if (!admin.isOpen()) throw db_error(sql_error_text(admin.lastError()));
     sql_exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-    sql_exec(admin, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
+    sql_exec(admin,
+             QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
     return name;
 }
 
@@ -59,7 +60,8 @@ void db_test::SetUp() {
     if (mysql()) {
         server_ = test_mysql_server();
         if (!server_.available()) {
-            if (!qEnvironmentVariableIsEmpty("CI")) FAIL() << "QV_TEST_MYSQL is not set: the MariaDB test server is missing";
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                FAIL() << "QV_TEST_MYSQL is not set: the MariaDB test server is missing";
             GTEST_SKIP() << "no MariaDB test server (run scripts/test)";
         }
         try {
@@ -69,9 +71,10 @@ void db_test::SetUp() {
         }
     }
     store_connection_settings();
-    const QString err = mysql()
-        ? TDM_BASE::instance().connectToDB(QStringLiteral("mysql"), server_.user, server_.pass, db_name_, server_.server)
-        : TDM_BASE::instance().connectToDB(QStringLiteral("sqlite"), QString(), QString(), QString(), QString());
+    const QString err = mysql() ? TDM_BASE::instance().connectToDB(QStringLiteral("mysql"), server_.user,
+                                                                   server_.pass, db_name_, server_.server)
+                                : TDM_BASE::instance().connectToDB(QStringLiteral("sqlite"), QString(),
+                                                                   QString(), QString(), QString());
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
     TDM_BASE::instance().checkConfigTable(db_name_);
 }
@@ -81,10 +84,13 @@ void db_test::TearDown() {
     drop_test_database(db_name_);
 }
 
-QSqlDatabase db_test::db() { return TDM_BASE::instance().dbConnect(); }
+QSqlDatabase db_test::db() {
+    return TDM_BASE::instance().dbConnect();
+}
 
 void db_test::store_connection_settings() {
-    write_setting(QString::fromLatin1(setting::base_type), mysql() ? QStringLiteral("mysql") : QStringLiteral("sqlite"));
+    write_setting(QString::fromLatin1(setting::base_type),
+                  mysql() ? QStringLiteral("mysql") : QStringLiteral("sqlite"));
     write_setting(QString::fromLatin1(setting::base_user_name), server_.user);
     write_setting(QString::fromLatin1(setting::base_user_pass), server_.pass);
     write_setting(QString::fromLatin1(setting::base_name), db_name_);

@@ -24,7 +24,7 @@ void drop_test_database(const QString& name);
 // SQLite file in the program folder, or a new database on the test server.
 // The configuration table exists; apply_schema() adds the structure steps.
 class db_test : public qv_test, public ::testing::WithParamInterface<std::string> {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -39,6 +39,6 @@ protected:
     mysql_server server_;
 };
 
-#define QV_INSTANTIATE_ENGINES(suite)                                                     \
-    INSTANTIATE_TEST_SUITE_P(engines, suite, ::testing::Values("sqlite", "mysql"),        \
+#define QV_INSTANTIATE_ENGINES(suite)                                              \
+    INSTANTIATE_TEST_SUITE_P(engines, suite, ::testing::Values("sqlite", "mysql"), \
                              [](const ::testing::TestParamInfo<std::string>& i) { return i.param; })

@@ -8,7 +8,7 @@
 
 // Records what the program asked of the machine instead of doing it.
 class fake_system : public System {
-public:
+  public:
     void exit_process(int code) override { exit_codes << code; }
     bool set_system_clock(const QDateTime& t) override {
         clock_sets << t;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-void scripted_dialogs::expect(const QString& text_part, bool answer) { queue_.push_back({text_part, answer}); }
+void scripted_dialogs::expect(const QString& text_part, bool answer) {
+    queue_.push_back({text_part, answer});
+}
 
 bool scripted_dialogs::show_message(const QString& text, const QString&, bool, int) {
     messages_ << text;
@@ -12,9 +14,8 @@ bool scripted_dialogs::show_message(const QString& text, const QString&, bool, i
     }
     const expectation e = queue_.front();
     queue_.pop_front();
-    EXPECT_TRUE(text.contains(e.text_part))
-        << "dialog \"" << text.toStdString() << "\" was shown where \"" << e.text_part.toStdString()
-        << "\" was expected";
+    EXPECT_TRUE(text.contains(e.text_part)) << "dialog \"" << text.toStdString() << "\" was shown where \""
+                                            << e.text_part.toStdString() << "\" was expected";
     return e.answer;
 }
 
@@ -23,4 +24,6 @@ void scripted_dialogs::show_wait_notice(const QString& text) {
     notice_open_ = true;
 }
 
-void scripted_dialogs::close_wait_notice() { notice_open_ = false; }
+void scripted_dialogs::close_wait_notice() {
+    notice_open_ = false;
+}

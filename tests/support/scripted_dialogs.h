@@ -9,7 +9,7 @@
 // Answers the program's dialogs from a queue and records every text shown.
 // A message nobody expected fails the test.
 class scripted_dialogs : public Dialogs {
-public:
+  public:
     // The next message must contain `text_part`; it is answered with `answer`
     // ("ДА" = true).
     void expect(const QString& text_part, bool answer = false);
@@ -19,13 +19,16 @@ public:
     const QStringList& messages() const { return messages_; }
     const QStringList& wait_notices() const { return notices_; }
     bool wait_notice_open() const { return notice_open_; }
-    void clear_record() { messages_.clear(); notices_.clear(); }
+    void clear_record() {
+        messages_.clear();
+        notices_.clear();
+    }
 
     bool show_message(const QString& text, const QString& kind, bool auto_close, int interval) override;
     void show_wait_notice(const QString& text) override;
     void close_wait_notice() override;
 
-private:
+  private:
     struct expectation {
         QString text_part;
         bool answer;

@@ -9,7 +9,7 @@
 // A small TCP proxy on loopback for cutting a connection in tests without
 // stopping the server that other tests share.
 class tcp_proxy {
-public:
+  public:
     tcp_proxy(std::string target_host, int target_port);
     ~tcp_proxy();
 
@@ -21,7 +21,7 @@ public:
     void set_refusing(bool refusing) { refusing_ = refusing; }
     int port() const { return port_; }
 
-private:
+  private:
     void run();
     struct pair_fd {
         int client;

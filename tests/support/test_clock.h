@@ -7,7 +7,7 @@
 
 // A clock that stands still until a test sets or advances it.
 class test_clock : public Clock {
-public:
+  public:
     explicit test_clock(QDateTime t = QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))) : t_(std::move(t)) {}
     QDateTime now() const override {
         std::lock_guard lock(m_);
@@ -22,7 +22,7 @@ public:
         t_ = t_.addSecs(seconds);
     }
 
-private:
+  private:
     mutable std::mutex m_;
     QDateTime t_;
 };

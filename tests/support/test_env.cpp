@@ -34,4 +34,6 @@ void qv_test::TearDown() {
     app_state().set_employee_name(QString());
 }
 
-QString qv_test::program_dir() const { return tmp_.path() + QStringLiteral("/prog"); }
+QString qv_test::program_dir() const {
+    return tmp_.path() + QStringLiteral("/prog");
+}

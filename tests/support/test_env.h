@@ -12,7 +12,7 @@
 // Every test gets its own program folder, settings store, user data folder,
 // scripted dialogs and a clock standing at 2026-12-14 12:00:00.
 class qv_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -16,7 +16,7 @@
 namespace {
 
 class RealSystem final : public System {
-public:
+  public:
     void exit_process(int code) override {
         std::fflush(nullptr);
         std::exit(code);
@@ -31,7 +31,8 @@ public:
         ts.tv_sec = static_cast<time_t>(t.toSecsSinceEpoch());
         if (clock_settime(CLOCK_REALTIME, &ts) == 0) return true;
 #endif
-        write_log(QStringLiteral("Не удалось установить время системы (расхождение %1 с): нет прав.").arg(diff));
+        write_log(
+            QStringLiteral("Не удалось установить время системы (расхождение %1 с): нет прав.").arg(diff));
         return false;
     }
 
@@ -48,7 +49,7 @@ public:
         return lock_->error() == QLockFile::LockFailedError ? 1 : -1;
     }
 
-private:
+  private:
     std::unique_ptr<QLockFile> lock_;
 };
 
@@ -57,6 +58,10 @@ std::atomic<System*> g_system{&g_real};
 
 }  // namespace
 
-System& system_seam() { return *g_system.load(); }
+System& system_seam() {
+    return *g_system.load();
+}
 
-void install_system(System* system) { g_system.store(system ? system : &g_real); }
+void install_system(System* system) {
+    g_system.store(system ? system : &g_real);
+}

@@ -7,7 +7,7 @@
 // switching the computer off, the single-instance lock. Tests install a
 // recording fake before anything else, so no test touches the real machine.
 class System {
-public:
+  public:
     virtual ~System() = default;
     // Ends the program at once with the exit code.
     virtual void exit_process(int code) = 0;

@@ -1,0 +1,114 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+#include <vector>
+
+#include "shell/dialogs.h"
+#include "shell/gui_dialogs.h"
+#include "shell/logs.h"
+#include "shell/tfm_message.h"
+#include "test_env.h"
+
+using logs = qv_test;
+
+TEST_F(logs, diagnostic_log_numbers_lines_and_empties_itself_at_200) {
+    for (int i = 0; i < 200; ++i) write_log(QStringLiteral("line %1").arg(i));
+    QStringList lines = diagnostic_log::instance().lines();
+    ASSERT_EQ(lines.size(), 200);
+    EXPECT_EQ(lines.first(), QStringLiteral("0) line 0"));
+    EXPECT_EQ(lines.last(), QStringLiteral("199) line 199"));
+    QSignalSpy cleared(&diagnostic_log::instance(), &diagnostic_log::cleared);
+    write_log(QStringLiteral("line 200"));
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(diagnostic_log::instance().lines(), QStringList{QStringLiteral("0) line 200")});
+}
+
+TEST_F(logs, diagnostic_log_from_many_threads_loses_and_mixes_nothing) {
+    QStringList seen;
+    QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added, &diagnostic_log::instance(),
+                     [&](const QString& l) { seen << l; });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 40; ++i) write_log(QStringLiteral("t%1-%2").arg(t).arg(i));
+        });
+    for (auto& th : threads) th.join();
+    wait_for([&] { return seen.size() >= 160; }, 3000);
+    QObject::disconnect(&diagnostic_log::instance(), &diagnostic_log::line_added, &diagnostic_log::instance(),
+                        nullptr);
+    ASSERT_EQ(seen.size(), 160);
+    for (int i = 0; i < 160; ++i)
+        EXPECT_TRUE(seen[i].startsWith(QString::number(i) + QStringLiteral(") "))) << seen[i].toStdString();
+}
+
+TEST_F(logs, local_log_lines_are_time_stamped_and_the_folder_comes_back) {
+    write_local_log(QStringLiteral("Внесение 100.00"));
+    write_local_log(QString());
+    {
+        QFile f(local_log_path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("14.12.2026 12:00:00: Внесение 100.00\n\n"));
+    }
+    QDir(tmp_path(QStringLiteral("data/QUORVALA"))).removeRecursively();
+    clock_.advance(65);
+    write_local_log(QStringLiteral("Изъятие 50.00"));
+    QFile f(local_log_path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("14.12.2026 12:01:05: Изъятие 50.00\n"));
+}
+
+TEST_F(logs, message_box_kinds) {
+    struct c {
+        const char* kind;
+        bool auto_close;
+        const char* press;  // button to press, or "" for none
+        bool result;
+        bool yes_no_visible;
+        bool close_visible;
+    };
+    for (const c& t :
+         {c{"dlg", false, "btn_yes", true, true, false}, c{"dlg", false, "btn_no", false, true, false},
+          c{"", false, "btn_close", false, false, true}, c{"", true, "", false, false, false}}) {
+        TFM_MESSAGE box(QStringLiteral("Смена не открыта!"), QString::fromLatin1(t.kind), t.auto_close, 50);
+        box.open();
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("ВНИМАНИЕ!"));
+        EXPECT_EQ(box.lbl_text()->text(), QStringLiteral("Смена не открыта!"));
+        EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("btn_yes"))->isVisible(), t.yes_no_visible);
+        EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("btn_no"))->isVisible(), t.yes_no_visible);
+        EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("btn_close"))->isVisible(), t.close_visible);
+        if (*t.press) {
+            QTest::mouseClick(box.findChild<QPushButton*>(QString::fromLatin1(t.press)), Qt::LeftButton);
+        }
+        EXPECT_TRUE(wait_for([&] { return !box.isVisible(); }, 2000)) << t.kind << t.press;
+        EXPECT_EQ(box.answered_yes(), t.result);
+    }
+}
+
+TEST_F(logs, wait_notice_replaces_the_previous_one) {
+    gui_dialogs real;
+    real.show_wait_notice(QStringLiteral("Загрузка..."));
+    QPointer<TFM_INF_FORM> first = real.wait_notice();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("ВНИМАНИЕ!"));
+    EXPECT_EQ(first->size(), QSize(457, 215));
+    real.show_wait_notice(QStringLiteral("Выгрузка..."));
+    EXPECT_TRUE(wait_for([&] { return first.isNull(); }, 2000));
+    EXPECT_EQ(real.wait_notice()->label()->text(), QStringLiteral("Выгрузка..."));
+    real.close_wait_notice();
+    real.close_wait_notice();  // a second close is harmless
+    EXPECT_EQ(real.wait_notice(), nullptr);
+}
+
+TEST_F(logs, a_message_from_another_thread_is_answered_on_the_ui_thread) {
+    dialogs_.expect(QStringLiteral("Продолжить?"), true);
+    bool answer = false;
+    std::thread worker([&] { answer = show_message(QStringLiteral("Продолжить?"), QStringLiteral("dlg")); });
+    EXPECT_TRUE(wait_for([&] { return dialogs_.pending() == 0; }, 3000));
+    worker.join();
+    EXPECT_TRUE(answer);
+}
