@@ -2,9 +2,14 @@
 
 #include <QFile>
 
-QList<schema_step> schema_steps(const QString& base_type) {
+namespace {
+// Reads one step file of the resource; an engine other than "mysql" reads
+// the SQLite dialect.
+QList<schema_step> read_steps(const QString& base_type, const char* suffix) {
     QList<schema_step> steps;
-    QFile f(QStringLiteral(":/schema/%1.steps").arg(base_type == QLatin1String("mysql") ? "mysql" : "sqlite"));
+    const QString engine =
+        base_type == QLatin1String("mysql") ? QStringLiteral("mysql") : QStringLiteral("sqlite");
+    QFile f(QStringLiteral(":/schema/%1.%2").arg(engine, QLatin1String(suffix)));
     if (!f.open(QIODevice::ReadOnly)) return steps;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     for (QString line : lines) {
@@ -22,5 +27,16 @@ QList<schema_step> schema_steps(const QString& base_type) {
     }
     return steps;
 }
+}  // namespace
 
-QString schema_step_line(const schema_step& s) { return QString::number(s.version) + QLatin1Char(';') + s.statement; }
+QList<schema_step> schema_steps(const QString& base_type) {
+    return read_steps(base_type, "steps");
+}
+
+QList<schema_step> schema_changes(const QString& base_type) {
+    return read_steps(base_type, "changes");
+}
+
+QString schema_step_line(const schema_step& s) {
+    return QString::number(s.version) + QLatin1Char(';') + s.statement;
+}

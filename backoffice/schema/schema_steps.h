@@ -15,5 +15,9 @@ struct schema_step {
 // starting with "--" are comments.
 QList<schema_step> schema_steps(const QString& base_type);
 
+// The change scripts of an engine, in the same line format. They run after
+// the structure steps and carry their own version ("base_script_version").
+QList<schema_step> schema_changes(const QString& base_type);
+
 // The same steps as the lines the back office sends.
 QString schema_step_line(const schema_step& s);
