@@ -1,6 +1,7 @@
 #include "db/tdm_base.h"
 
 #include <sqlite3.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -144,7 +145,7 @@ QString TDM_BASE::open_connection(QSqlDatabase& db, const db_params& p, bool wit
         if (!err.isEmpty()) db.close();
         return err;
     }
-    const bool ui = db.connectionName() == connection_name(db_conn::main);
+    const bool ui = db.connectionName() == connection_name(db_conn::main);  // the UI thread's own
     db.setDatabaseName(p.sqlite_file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ui ? 5000 : 60000));
     if (!db.open()) return sql_error_text(db.lastError());
@@ -165,8 +166,32 @@ QString TDM_BASE::open_connection(QSqlDatabase& db, const db_params& p, bool wit
     return {};
 }
 
+namespace {
+bool on_ui_thread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// The UI connection belongs to the UI thread. Another thread that runs the
+// same order code (a second station in tests, a tool) gets a main connection
+// of its own instead of taking the UI thread's.
+QString thread_connection_name(db_conn which) {
+    QString name = connection_name(which);
+    if (which == db_conn::main && !on_ui_thread())
+        name += QStringLiteral("@") + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    return name;
+}
+
+thread_local bool t_in_transaction = false;
+}  // namespace
+
+bool TDM_BASE::in_transaction() const {
+    return t_in_transaction;
+}
+
 QSqlDatabase TDM_BASE::connection(db_conn which) {
-    const QString name = connection_name(which);
+    const QString name = thread_connection_name(which);
+    const bool lazy = which != db_conn::main || !on_ui_thread();
     db_params p;
     int generation;
     {
@@ -183,9 +208,8 @@ QSqlDatabase TDM_BASE::connection(db_conn which) {
             std::lock_guard lock(mutex_);
             same_params = g_conn_generation[name] == generation;
         }
-        if (same_thread && (same_params || which == db_conn::main)) {
-            if (!db.isOpen() && which != db_conn::main && !p.base_type.isEmpty())
-                open_connection(db, p, true);
+        if (same_thread && (same_params || !lazy)) {
+            if (!db.isOpen() && lazy && !p.base_type.isEmpty()) open_connection(db, p, true);
             return db;
         }
         if (same_thread) db.close();
@@ -199,7 +223,7 @@ QSqlDatabase TDM_BASE::connection(db_conn which) {
         std::lock_guard lock(mutex_);
         g_conn_generation[name] = generation;
     }
-    if (which != db_conn::main) {
+    if (lazy) {
         const QString err = open_connection(db, p, true);
         if (!err.isEmpty()) write_log(QStringLiteral("Ошибка при подключении к БД: ") + err);
     }
@@ -207,7 +231,8 @@ QSqlDatabase TDM_BASE::connection(db_conn which) {
 }
 
 void TDM_BASE::close_connection(db_conn which) {
-    const QString name = connection_name(which);
+    const QString name = thread_connection_name(which);
+    if (which == db_conn::main) t_in_transaction = false;
     if (!QSqlDatabase::contains(name)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -231,7 +256,7 @@ QString TDM_BASE::connectToDB(const QString& base_type, const QString& user_name
         ++g_generation;
     }
     close_connection(db_conn::main);
-    in_transaction_ = false;
+    t_in_transaction = false;
 
     QString err;
     if (base_type == QLatin1String("sqlite")) {
@@ -308,7 +333,7 @@ QString TDM_BASE::connectToServer(const QString& user_name, const QString& user_
         ++g_generation;
     }
     close_connection(db_conn::main);
-    in_transaction_ = false;
+    t_in_transaction = false;
     QSqlDatabase db = connection(db_conn::main);
     const QString err = open_connection(db, p, false);
     if (!err.isEmpty()) show_message(QStringLiteral("Ошибка при подключении к БД: ") + err);
@@ -344,7 +369,7 @@ void TDM_BASE::disconnectDB() {
         params_ = db_params{};
         ++g_generation;
     }
-    in_transaction_ = false;
+    t_in_transaction = false;
     reconnect_pending_ = false;
     close_connection(db_conn::main);
     if (QSqlDatabase::contains(connection_name(db_conn::sync))) {
@@ -419,7 +444,7 @@ bool TDM_BASE::can_reCreateBase() {
 
 bool TDM_BASE::start_transaction() {
     const QString prefix = QStringLiteral("Ошибка выполнения запроса при START TRANSACTION! ");
-    if (in_transaction_) {
+    if (t_in_transaction) {
         // MySQL would silently commit the open one.
         const QString msg = prefix + QStringLiteral("Транзакция уже открыта.");
         write_log(msg);
@@ -434,7 +459,7 @@ bool TDM_BASE::start_transaction() {
         show_message(prefix + e.text());
         return false;
     }
-    in_transaction_ = true;
+    t_in_transaction = true;
     return true;
 }
 
@@ -449,18 +474,18 @@ bool TDM_BASE::commit_transaction() {
             const QVariant v = dbConnect().driver()->handle();
             if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
                 sqlite3* h = *static_cast<sqlite3* const*>(v.data());
-                if (h && sqlite3_get_autocommit(h)) in_transaction_ = false;
+                if (h && sqlite3_get_autocommit(h)) t_in_transaction = false;
             }
         }
         return false;
     }
-    in_transaction_ = false;
+    t_in_transaction = false;
     return true;
 }
 
 bool TDM_BASE::rollback_transaction() {
-    if (!in_transaction_) return true;
-    in_transaction_ = false;
+    if (!t_in_transaction) return true;
+    t_in_transaction = false;
     try {
         sql_exec(dbConnect(), QStringLiteral("ROLLBACK"));
     } catch (const db_error& e) {
@@ -531,7 +556,7 @@ void TDM_BASE::stop_watchdog() {
 
 void TDM_BASE::check_connection() {
     // Never in the middle of a payment or a blocking call: next tick.
-    if (busy_guard::held() || in_transaction_) return;
+    if (busy_guard::held() || t_in_transaction) return;
     tmr_check_conn_.stop();
     const QString type = read_setting(QString::fromLatin1(setting::base_type));
     const QString user = read_setting(QString::fromLatin1(setting::base_user_name));

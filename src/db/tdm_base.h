@@ -53,7 +53,8 @@ class TDM_BASE : public QObject {
     bool start_transaction();
     bool commit_transaction();
     bool rollback_transaction();
-    bool in_transaction() const { return in_transaction_; }
+    // A transaction is open on the calling thread's main connection.
+    bool in_transaction() const;
 
     QString get_key_binding(QChar key);
 
@@ -90,7 +91,6 @@ class TDM_BASE : public QObject {
 
     mutable std::mutex mutex_;
     db_params params_;
-    bool in_transaction_ = false;
     bool reconnect_pending_ = false;
     QTimer tmr_check_conn_;
 };

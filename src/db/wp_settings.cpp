@@ -9,7 +9,9 @@ std::shared_ptr<const wp_settings_t>& slot() {
 }
 }  // namespace
 
-std::shared_ptr<const wp_settings_t> wp_settings() { return std::atomic_load(&slot()); }
+std::shared_ptr<const wp_settings_t> wp_settings() {
+    return std::atomic_load(&slot());
+}
 
 void set_wp_settings(std::shared_ptr<const wp_settings_t> s) {
     if (!s) s = std::make_shared<const wp_settings_t>();

@@ -51,7 +51,7 @@ TEST_P(tdm_base, options_round_trip_and_an_empty_value_is_not_the_default) {
 }
 
 TEST_P(tdm_base, transactions_commit_roll_back_and_a_lone_rollback_is_a_no_op) {
-    apply_schema();
+    ASSERT_NO_FATAL_FAILURE(apply_schema());
     TDM_BASE& base = TDM_BASE::instance();
     const auto count = [&] { return sql_value(db(), QStringLiteral("SELECT count(*) FROM z_logs")).toInt(); };
     ASSERT_TRUE(base.start_transaction());
@@ -73,15 +73,15 @@ TEST_P(tdm_base, transactions_commit_roll_back_and_a_lone_rollback_is_a_no_op) {
 }
 
 TEST_P(tdm_base, a_writer_on_another_connection_waits_for_the_open_transaction) {
-    apply_schema();
+    ASSERT_NO_FATAL_FAILURE(apply_schema());
     TDM_BASE& base = TDM_BASE::instance();
     ASSERT_TRUE(base.start_transaction());
     add_action_log(QStringLiteral("касса"), 7);
     std::atomic<bool> written{false};
     std::thread sync([&] {
-        QSqlDatabase c2 = base.dbConnect2();
         try {
-            sql_exec(c2, QStringLiteral("INSERT INTO z_logs (front_descr,userid,type) VALUES (?,?,?)"),
+            sql_exec(base.dbConnect2(),
+                     QStringLiteral("INSERT INTO z_logs (front_descr,userid,type) VALUES (?,?,?)"),
                      {QStringLiteral("синхронизация"), 0, 1});
             written = true;
         } catch (const db_error& e) {
@@ -99,7 +99,7 @@ TEST_P(tdm_base, a_writer_on_another_connection_waits_for_the_open_transaction) 
 TEST_P(tdm_base, key_bindings) {
     TDM_BASE& base = TDM_BASE::instance();
     EXPECT_EQ(base.get_key_binding(QChar(127)), QStringLiteral("del_order"));  // no table needed
-    apply_schema();
+    ASSERT_NO_FATAL_FAILURE(apply_schema());
     EXPECT_EQ(base.get_key_binding(QChar(127)), QStringLiteral("del_order"));
     for (const char* row : {"Оплата|ENTER|pay", "Выход|ESC|exit", "Х-отчет|x|xreport"}) {
         const QStringList p = QString::fromUtf8(row).split(QLatin1Char('|'));
@@ -116,7 +116,7 @@ TEST_P(tdm_base, key_bindings) {
 }
 
 TEST_P(tdm_base, re_creating_is_refused_while_a_shift_is_open_or_an_order_unsent) {
-    apply_schema();
+    ASSERT_NO_FATAL_FAILURE(apply_schema());
     TDM_BASE& base = TDM_BASE::instance();
     app_state().idap = 3;
     EXPECT_TRUE(base.can_reCreateBase());
@@ -135,7 +135,7 @@ TEST_P(tdm_base, re_creating_is_refused_while_a_shift_is_open_or_an_order_unsent
 }
 
 TEST_P(tdm_base, journals) {
-    apply_schema();
+    ASSERT_NO_FATAL_FAILURE(apply_schema());
     app_state().idap = 3;
     app_state().employee_id = 12;
     sql_exec(db(), QStringLiteral("INSERT INTO d_changes (closed,idautomated_point) VALUES (0,3)"));

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 
 #include "fake_system.h"
 #include "scripted_dialogs.h"
 #include "test_clock.h"
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Every test gets its own program folder, settings store, user data folder,
 // scripted dialogs and a clock standing at 2026-12-14 12:00:00.
