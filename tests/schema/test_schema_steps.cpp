@@ -407,7 +407,8 @@ TEST_P(schema_on_engine, local_documents_number_themselves_and_start_unconfirmed
 
 // Values keep what the statements of the work place rely on: money and
 // quantities beyond two decimals, Cyrillic text, back-office ids of any size,
-// dates in both written forms, and a table without a power channel.
+// dates in both written forms, a table without a power channel, the quoted
+// column names, and exact text comparison.
 TEST_P(schema_on_engine, values_come_back_as_written) {
     ASSERT_NO_FATAL_FAILURE(apply_schema());
     sql_exec(
@@ -449,6 +450,14 @@ TEST_P(schema_on_engine, values_come_back_as_written) {
     sql_exec(db(), QStringLiteral("INSERT INTO z_logs (type,front_descr) VALUES (1,'x')"));
     sql_exec(db(), QStringLiteral("UPDATE z_logs SET `desc`=812 WHERE id=1"));
     EXPECT_EQ(sql_value(db(), QStringLiteral("SELECT count(*) FROM z_logs WHERE `desc` IS NULL")).toInt(), 0);
+
+    // Text compares exactly on both engines: a key bound to "X" is not bound to "x".
+    sql_exec(db(),
+             QStringLiteral("INSERT INTO c_key_bindings (key_name,key_value,key_system) VALUES (?,?,?)"),
+             {QStringLiteral("Х-отчет"), QStringLiteral("X"), QStringLiteral("xreport")});
+    const QString bound = QStringLiteral("SELECT count(*) FROM c_key_bindings WHERE key_value=?");
+    EXPECT_EQ(sql_value(db(), bound, {QStringLiteral("x")}).toInt(), 0);
+    EXPECT_EQ(sql_value(db(), bound, {QStringLiteral("X")}).toInt(), 1);
 }
 
 // Re-running every step from version 0 (after a reset of the version) must
