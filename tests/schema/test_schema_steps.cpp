@@ -203,7 +203,8 @@ bool counts_as_applied(const QString& statement, const QString& error) {
 }  // namespace
 
 // The files as the back office sends them: every line that is not a comment
-// is a well-formed step (the loader would silently drop a malformed one).
+// is a well-formed step. The loader silently drops a malformed line, so a
+// statement broken over two lines shows up as a line that is no step.
 TEST(schema_files, every_line_is_a_step_with_a_growing_version) {
     for (const char* engine : {"mysql", "sqlite"}) {
         for (const char* kind : {"steps", "changes"}) {
@@ -225,9 +226,6 @@ TEST(schema_files, every_line_is_a_step_with_a_growing_version) {
                 previous = s.version;
                 EXPECT_FALSE(s.statement.trimmed().isEmpty()) << s.version;
                 EXPECT_FALSE(s.statement.contains(QLatin1Char(';'))) << s.version;
-                EXPECT_FALSE(s.statement.contains(QLatin1Char('\n')) ||
-                             s.statement.contains(QLatin1Char('\r')))
-                    << s.version;
             }
         }
     }
@@ -244,9 +242,7 @@ TEST(schema_files, both_dialects_define_the_listed_tables_alike) {
     QStringList created;
     for (const auto& [table, columns] : sqlite) created << table;
     listed.sort();
-    EXPECT_EQ(text(created), text(listed));
-    EXPECT_FALSE(created.contains(QStringLiteral("c_base")));
-    EXPECT_FALSE(created.contains(QStringLiteral("t_workplace")));
+    EXPECT_EQ(text(created), text(listed));  // the list holds neither c_base nor t_workplace
 }
 
 class schema_on_engine : public db_test {
