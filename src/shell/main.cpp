@@ -11,6 +11,7 @@
 #include "platform/system/system.h"
 #include "shell/dialogs.h"
 #include "shell/gui_dialogs.h"
+#include "shell/log_panel_widget.h"
 #include "shell/logs.h"
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"

@@ -9,6 +9,7 @@
 
 #include "shell/dialogs.h"
 #include "shell/gui_dialogs.h"
+#include "shell/log_panel_widget.h"
 #include "shell/logs.h"
 #include "shell/tfm_message.h"
 #include "test_env.h"
@@ -25,6 +26,21 @@ TEST_F(logs, diagnostic_log_numbers_lines_and_empties_itself_at_200) {
     write_log(QStringLiteral("line 200"));
     EXPECT_EQ(cleared.count(), 1);
     EXPECT_EQ(diagnostic_log::instance().lines(), QStringList{QStringLiteral("0) line 200")});
+}
+
+TEST_F(logs, panel_follows_the_log_and_a_double_click_empties_it) {
+    write_log(QStringLiteral("до панели"));
+    log_panel_widget panel;
+    write_log(QStringLiteral("ответ сервера"));
+    std::thread([] { write_log(QStringLiteral("из потока синхронизации")); }).join();
+    ASSERT_TRUE(wait_for([&] { return panel.blockCount() >= 3; }, 2000));
+    EXPECT_EQ(panel.toPlainText(),
+              QStringLiteral("0) до панели\n1) ответ сервера\n2) из потока синхронизации"));
+    QTest::mouseDClick(panel.viewport(), Qt::LeftButton);
+    EXPECT_TRUE(wait_for([&] { return panel.toPlainText().isEmpty(); }, 2000));
+    EXPECT_TRUE(diagnostic_log::instance().lines().isEmpty());
+    write_log(QStringLiteral("снова"));
+    EXPECT_TRUE(wait_for([&] { return panel.toPlainText() == QStringLiteral("0) снова"); }, 2000));
 }
 
 TEST_F(logs, diagnostic_log_from_many_threads_loses_and_mixes_nothing) {
