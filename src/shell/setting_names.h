@@ -99,3 +99,10 @@ namespace setting {
 // Password of encrypted database files left by earlier installations.
 inline constexpr const char* sqlite_crypt_pass = "sqlite_crypt_pass";
 }  // namespace setting
+
+namespace setting {
+// Registrar access passwords of this machine (never written to any log).
+inline constexpr const char* fr_atol_pwd_mode_1_3 = "fr_atol_pwd_mode_1_3";
+inline constexpr const char* fr_atol_pwd_mode_2 = "fr_atol_pwd_mode_2";
+inline constexpr const char* fr_port_operator_pwd = "fr_port_operator_pwd";
+}  // namespace setting

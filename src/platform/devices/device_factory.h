@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/devices/drv_dspl.h"
+#include "platform/devices/drv_fr.h"
+#include "platform/devices/fprn_m45.h"
+#include "platform/devices/istix_1c.h"
+
+// Creates the device drivers. A driver that cannot be created raises
+// device_error with the reason. The program's factory makes the emulators;
+// a real driver can be put behind the same interfaces.
+class device_factory {
+  public:
+    virtual ~device_factory() = default;
+    virtual std::unique_ptr<DrvFR> create_DrvFR() = 0;       // "AddIn.DrvFR"
+    virtual std::unique_ptr<Istix_1c> create_stix_1c() = 0;  // Costix_1c
+    virtual std::unique_ptr<FprnM45> create_FprnM45() = 0;   // "AddIn.FprnM45"
+    virtual std::unique_ptr<DrvDspl> create_DrvDspl() = 0;   // "DrvDspl.v1_2"
+};
+
+// The emulator factory. A creation failure can be set per driver for tests.
+class emulator_factory : public device_factory {
+  public:
+    std::unique_ptr<DrvFR> create_DrvFR() override;
+    std::unique_ptr<Istix_1c> create_stix_1c() override;
+    std::unique_ptr<FprnM45> create_FprnM45() override;
+    std::unique_ptr<DrvDspl> create_DrvDspl() override;
+
+    // The next creation of `driver` ("DrvFR", "stix_1c", "FprnM45", "DrvDspl")
+    // raises device_error(text); an empty text removes the failure.
+    void fail_creation(const QString& driver, const QString& text);
+    // The device configuration of the ATOL emulators created from now on.
+    void set_atol_passwords(const QString& mode_1_3, const QString& mode_2);
+    void set_port_device(int com_number, int baud_rate, int operator_password);
+
+  private:
+    void check(const QString& driver);
+    QString fail_driver_;
+    QString fail_text_;
+    QString atol_1_3_;
+    QString atol_2_;
+    int port_com_ = -1;
+    int port_baud_ = -1;
+    int port_password_ = -1;
+};
+
+// The installed factory (the emulator factory unless one was installed).
+device_factory& devices();
+// Installs a factory (not owned); nullptr restores the emulator factory.
+void install_device_factory(device_factory* factory);
+// The built-in emulator factory, for tests that set its failures.
+emulator_factory& default_emulator_factory();

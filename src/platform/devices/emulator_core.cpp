@@ -1,0 +1,95 @@
+#include "platform/devices/emulator_core.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include "common/app_paths.h"
+#include "common/money.h"
+#include "platform/devices/device_error.h"
+
+namespace {
+QString value_text(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return QLatin1Char('"') + v.toString() + QLatin1Char('"');
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return num_text(v.toDouble());
+        default:
+            return v.toString();
+    }
+}
+}  // namespace
+
+QString journal_entry::text() const {
+    if (what == kind::set) return member + QLatin1Char('=') + value_text(args.value(0));
+    if (args.isEmpty()) return member;
+    QStringList parts;
+    for (const QVariant& a : args) parts.append(value_text(a));
+    return member + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+emulator_core::emulator_core(QString memory_file_name) : memory_file_name_(std::move(memory_file_name)) {}
+
+QStringList emulator_core::journal_text() const {
+    QStringList out;
+    for (const journal_entry& e : journal_) out.append(e.text());
+    return out;
+}
+
+void emulator_core::inject_fault(const QString& member, const device_fault& fault) {
+    faults_[member.toLower()] = fault;
+}
+
+QString emulator_core::memory_path() const {
+    return program_folder() + QStringLiteral("/devices/") + memory_file_name_;
+}
+
+void emulator_core::record_set(const QString& member, const QVariant& value) {
+    journal_.append({journal_entry::kind::set, member, {value}});
+}
+
+void emulator_core::record_call(const QString& member, const QVariantList& args) {
+    journal_.append({journal_entry::kind::call, member, args});
+}
+
+bool emulator_core::take_fault(const QString& member, int& code, QString& description) {
+    const auto it = faults_.find(member.toLower());
+    if (it == faults_.end()) return false;
+    const device_fault f = it->second;
+    if (f.once) faults_.erase(it);
+    if (f.raise) throw device_error(f.description);
+    code = f.code;
+    description = f.description;
+    return true;
+}
+
+QJsonObject emulator_core::load_memory() const {
+    QFile f(memory_path());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+void emulator_core::save_memory(const QJsonObject& memory) const {
+    QDir().mkpath(program_folder() + QStringLiteral("/devices"));
+    QSaveFile f(memory_path());
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(QJsonDocument(memory).toJson());
+    f.commit();
+}
+
+double variant_amount(const QVariant& v, bool* ok) {
+    bool good = false;
+    double x = 0;
+    if (v.typeId() == QMetaType::QString) {
+        x = v.toString().trimmed().toDouble(&good);
+    } else {
+        x = v.toDouble(&good);
+    }
+    if (ok) *ok = good;
+    return good ? x : 0.0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <map>
+
+// One call the program made on an emulated device: a property set (one
+// value) or a method call (its arguments).
+struct journal_entry {
+    enum class kind { set, call };
+    kind what = kind::call;
+    QString member;
+    QVariantList args;
+
+    // "Price=900", "StringForPrinting=\"Чек\"", "sale", "FRunStr(\"a\", 1, 0, 0, 0, 0)".
+    QString text() const;
+};
+
+// A fault that a test injects into a member of an emulated device.
+struct device_fault {
+    int code = 0;         // result code the member reports
+    QString description;  // its result description
+    bool raise = false;   // the call raises device_error(description) instead
+    bool once = false;    // the fault disappears after it fired
+};
+
+// What every emulator shares: the ordered call journal, the paper tape, the
+// injected faults and the fiscal memory file in the program folder.
+class emulator_core {
+  public:
+    explicit emulator_core(QString memory_file_name);
+    virtual ~emulator_core() = default;
+
+    const QList<journal_entry>& journal() const { return journal_; }
+    QStringList journal_text() const;
+    void clear_journal() { journal_.clear(); }
+
+    // Everything printed, one line per entry, in the device's own layout.
+    const QStringList& tape() const { return tape_; }
+    void clear_tape() { tape_.clear(); }
+
+    // Faults by member name (matched without regard to case).
+    void inject_fault(const QString& member, const device_fault& fault);
+    void clear_faults() { faults_.clear(); }
+
+    // Full path of the file that keeps the fiscal memory across restarts.
+    QString memory_path() const;
+
+  protected:
+    void record_set(const QString& member, const QVariant& value);
+    void record_call(const QString& member, const QVariantList& args = {});
+    // The fault injected into `member`, if any: raises for a raising fault,
+    // else fills code and description and returns true.
+    bool take_fault(const QString& member, int& code, QString& description);
+    void print(const QString& line) { tape_.append(line); }
+
+    QJsonObject load_memory() const;
+    void save_memory(const QJsonObject& memory) const;
+
+  private:
+    QString memory_file_name_;
+    QList<journal_entry> journal_;
+    QStringList tape_;
+    std::map<QString, device_fault> faults_;
+};
+
+// A value the program hands to a currency or quantity property: a number, or
+// text holding a number ("" or garbage reads as 0 and sets `ok` false).
+double variant_amount(const QVariant& v, bool* ok = nullptr);
