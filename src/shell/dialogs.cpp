@@ -53,3 +53,12 @@ void close_wait_notice() {
         if (Dialogs* d = g_dialogs.load()) d->close_wait_notice();
     });
 }
+
+bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result, bool fraction_mode) {
+    result.clear();
+    Dialogs* d = g_dialogs.load();
+    if (!d) return false;
+    const bool ok = d->keyboard_input(def, is_pwd, caption, result, fraction_mode);
+    if (!ok) result.clear();
+    return ok;
+}

@@ -15,6 +15,15 @@ class Dialogs {
     // The non-blocking wait notice; a new notice replaces the previous one.
     virtual void show_wait_notice(const QString& text) = 0;
     virtual void close_wait_notice() = 0;
+
+    // The numeric keypad: `result` is the typed text; false when cancelled.
+    // In password mode the characters show as "*".
+    virtual bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
+                                bool fraction_mode) {
+        (void)def, (void)is_pwd, (void)caption, (void)fraction_mode;
+        result.clear();
+        return false;
+    }
 };
 
 // Installs the implementation (not owned); nullptr leaves none, and then
@@ -28,3 +37,6 @@ bool show_message(const QString& text, const QString& kind = QString(), bool aut
                   int interval = 10000);
 void show_wait_notice(const QString& text = QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ..."));
 void close_wait_notice();
+// The numeric keypad (UI thread only); `result` is empty when cancelled.
+bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
+                    bool fraction_mode = false);

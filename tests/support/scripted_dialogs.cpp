@@ -27,3 +27,22 @@ void scripted_dialogs::show_wait_notice(const QString& text) {
 void scripted_dialogs::close_wait_notice() {
     notice_open_ = false;
 }
+
+void scripted_dialogs::expect_keyboard(const QString& caption_part, const QString& typed, bool accept) {
+    keyboard_queue_.push_back({caption_part, typed, accept});
+}
+
+bool scripted_dialogs::keyboard_input(const QString&, bool, const QString& caption, QString& result, bool) {
+    keyboard_captions_ << caption;
+    if (keyboard_queue_.empty()) {
+        ADD_FAILURE() << "unexpected keypad: " << caption.toStdString();
+        return false;
+    }
+    const keyboard_answer a = keyboard_queue_.front();
+    keyboard_queue_.pop_front();
+    EXPECT_TRUE(caption.contains(a.caption_part))
+        << "keypad \"" << caption.toStdString() << "\" was shown where \"" << a.caption_part.toStdString()
+        << "\" was expected";
+    result = a.accept ? a.typed : QString();
+    return a.accept;
+}

@@ -13,8 +13,12 @@ class scripted_dialogs : public Dialogs {
     // The next message must contain `text_part`; it is answered with `answer`
     // ("ДА" = true).
     void expect(const QString& text_part, bool answer = false);
+    // The next keypad must have a caption containing `caption_part`; it is
+    // answered with `typed`, or cancelled when `accept` is false.
+    void expect_keyboard(const QString& caption_part, const QString& typed, bool accept = true);
     // Expectations not met yet.
-    int pending() const { return static_cast<int>(queue_.size()); }
+    int pending() const { return static_cast<int>(queue_.size() + keyboard_queue_.size()); }
+    const QStringList& keyboard_captions() const { return keyboard_captions_; }
 
     const QStringList& messages() const { return messages_; }
     const QStringList& wait_notices() const { return notices_; }
@@ -27,6 +31,8 @@ class scripted_dialogs : public Dialogs {
     bool show_message(const QString& text, const QString& kind, bool auto_close, int interval) override;
     void show_wait_notice(const QString& text) override;
     void close_wait_notice() override;
+    bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
+                        bool fraction_mode) override;
 
   private:
     struct expectation {
@@ -34,6 +40,13 @@ class scripted_dialogs : public Dialogs {
         bool answer;
     };
     std::deque<expectation> queue_;
+    struct keyboard_answer {
+        QString caption_part;
+        QString typed;
+        bool accept;
+    };
+    std::deque<keyboard_answer> keyboard_queue_;
+    QStringList keyboard_captions_;
     QStringList messages_;
     QStringList notices_;
     bool notice_open_ = false;
