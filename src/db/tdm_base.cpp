@@ -106,6 +106,15 @@ TDM_BASE& TDM_BASE::instance() {
 TDM_BASE::TDM_BASE() {
     tmr_check_conn_.setInterval(3000);
     connect(&tmr_check_conn_, &QTimer::timeout, this, &TDM_BASE::check_connection);
+    tmr_update_w_session_.setInterval(60000);
+    connect(&tmr_update_w_session_, &QTimer::timeout, this, [this] {
+        if (!busy_guard::held() && !in_transaction()) update_workplace_session(1);
+    });
+    tmr_upd_emp_.setInterval(120000);
+    connect(&tmr_upd_emp_, &QTimer::timeout, this, [this] {
+        if (!busy_guard::held() && !in_transaction() && app_state().interface_value > 0)
+            update_employee_session(1);
+    });
 }
 
 QString TDM_BASE::crypt_password() {

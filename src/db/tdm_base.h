@@ -60,7 +60,29 @@ class TDM_BASE : public QObject {
 
     // Current shift of the trading point.
     int get_change_id();
+    int get_change_idlink();
     int get_change_status();
+
+    // Identity of the trading point and work place of this database.
+    void write_IDAP_WPID(QSqlDatabase connect, int idap, int wpid);
+    void get_IDAP_WPID();
+
+    // Online marks that keep two stations of a shared server apart.
+    void update_employee_session(int flag);
+    void create_employee_session() { update_employee_session(1); }
+    void kill_employee_session() { update_employee_session(0); }
+    // 0 free, 1 busy on another station (refreshed within two minutes), -1 unknown.
+    int check_status_employee_session();
+    void update_workplace_session(int flag);
+    void create_workplace_session() { update_workplace_session(1); }
+    void kill_workplace_session() { update_workplace_session(0); }
+    void start_session_timers();
+    void stop_session_timers();
+
+    // Offline login with the last login the back office accepted: "ok" or a message.
+    QString offline_auth(const QString& login, const QString& pass);
+    void save_offline_pass(QSqlDatabase connect, const QString& login, const QString& pass, int cash_id,
+                           int bank_id, int type_inout);
 
     QSqlDatabase dbConnect() { return connection(db_conn::main); }
     QSqlDatabase dbConnect2() { return connection(db_conn::sync); }
@@ -93,7 +115,13 @@ class TDM_BASE : public QObject {
     db_params params_;
     bool reconnect_pending_ = false;
     QTimer tmr_check_conn_;
+    QTimer tmr_update_w_session_;
+    QTimer tmr_upd_emp_;
 };
+
+// The offline password as kept in t_workplace: a salted slow hash.
+QString offline_password_hash(const QString& pass);
+bool offline_password_matches(const QString& stored, const QString& pass);
 
 QString connection_name(db_conn which);
 
