@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class bo_store;
+
+// The demo account "demo": a café with a salon and a billiard room, one
+// trading point, work places "kassa1", "zal1" and "kuhnya1" (password "demo"),
+// employees with keypad passwords 1111 ... 7777. Seeds only a data file that
+// holds no account yet.
+bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_salt, QString* error);
+
+// Makes the stored password hashes match the salts (rehashing from the kept
+// plain passwords when the salts changed since the last run).
+bool bo_apply_salts(bo_store& store, const QString& pwd_salt, const QString& emp_salt, QString* error);
+
+// Big data for benchmarks: makes at least `count` generated items (in a group
+// of their own, with barcodes and menu rows) or clients exist.
+bool bo_generate_items(bo_store& store, int count, QString* error);
+bool bo_generate_clients(bo_store& store, int count, QString* error);
+
+// The password of the demo work places and the manager password that guards
+// the point's protected actions.
+inline constexpr const char* bo_demo_workplace_password = "demo";
+inline constexpr const char* bo_demo_manager_password = "9999";
