@@ -49,17 +49,6 @@ std::string path_pattern(const std::string& path) {
     return out;
 }
 
-// Versioned change scripts come from the schema library once it provides
-// them; until then there are none.
-template <typename T>
-auto change_scripts(const T& base_type, int) -> decltype(schema_changes(base_type)) {
-    return schema_changes(base_type);
-}
-template <typename T>
-QList<schema_step> change_scripts(const T&, long) {
-    return {};
-}
-
 bool known_base_type(const QString& t) {
     return t == QLatin1String("mysql") || t == QLatin1String("sqlite");
 }
@@ -407,7 +396,7 @@ QString backoffice_server::base_struct(const httplib::Request& req) {
     // A database built from the current structure needs none of the change
     // scripts written so far: it starts after the newest.
     int scripts = 0;
-    for (const auto& s : change_scripts(type, 0)) scripts = std::max(scripts, s.version);
+    for (const auto& s : schema_changes(type)) scripts = std::max(scripts, s.version);
     lines << QStringLiteral("%1;%2").arg(last).arg(scripts);
     return lines.join(QLatin1Char('\n'));
 }
@@ -418,7 +407,7 @@ QString backoffice_server::base_changes(const httplib::Request& req) {
     const int from = param(req, "version").trimmed().toInt(&ok);
     if (!known_base_type(type) || !ok) return QStringLiteral("empty");
     QStringList lines;
-    for (const auto& s : change_scripts(type, 0))
+    for (const auto& s : schema_changes(type))
         if (s.version > from) lines << schema_step_line(s);
     return lines.isEmpty() ? QStringLiteral("empty") : lines.join(QLatin1Char('\n'));
 }

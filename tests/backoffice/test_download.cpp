@@ -47,9 +47,10 @@ TEST_F(simulator_test, structure_steps_follow_the_version_asked_with_the_last_li
         const QStringList last = all.last().split(';');
         ASSERT_EQ(last.size(), 2);
         EXPECT_EQ(last[0].toInt(), steps.last().version);
-        bool number = false;
-        last[1].toInt(&number);
-        EXPECT_TRUE(number) << all.last().toStdString();
+        // A database built from today's structure starts after today's change scripts.
+        int newest_change = 0;
+        for (const schema_step& c : schema_changes(type)) newest_change = std::max(newest_change, c.version);
+        EXPECT_EQ(last[1], QString::number(newest_change));
 
         // From a middle version only the later steps come, still with the last line.
         const int middle = steps[steps.size() / 2].version;
@@ -67,6 +68,19 @@ TEST_F(simulator_test, structure_steps_follow_the_version_asked_with_the_last_li
     }
     EXPECT_EQ(client_->php("actualBaseStruct.php", {{"version", "-1"}, {"base_type", "oracle"}}), "empty");
     EXPECT_EQ(client_->php("base_changes.php", {{"version", ""}, {"base_type", "sqlite"}}), "empty");
+}
+
+TEST_F(simulator_test, change_scripts_follow_their_own_version) {
+    for (const char* type : {"sqlite", "mysql"}) {
+        const QList<schema_step> changes = schema_changes(type);
+        ASSERT_FALSE(changes.isEmpty());
+        QStringList expected;
+        for (const schema_step& c : changes) expected << schema_step_line(c);
+        EXPECT_EQ(client_->php("base_changes.php", {{"version", "0"}, {"base_type", type}}).split('\n'),
+                  expected);
+        const QString newest = QString::number(changes.last().version);
+        EXPECT_EQ(client_->php("base_changes.php", {{"version", newest}, {"base_type", type}}), "empty");
+    }
 }
 
 TEST_F(simulator_test, download_rows_come_in_edit_order_then_id_with_their_text_encoded) {
@@ -211,12 +225,12 @@ TEST(simulator_schema, every_downloaded_column_exists_in_the_local_schema) {
         int checked = 0;
         for (const bo_table& t : bo_download_tables()) {
             const QSqlRecord r = d.record(t.name);
-            if (r.isEmpty()) continue;  // not in the local schema yet
+            EXPECT_FALSE(r.isEmpty()) << t.name.toStdString() << " is not in the local schema";
             ++checked;
             for (const QString& c : t.columns)
                 EXPECT_TRUE(r.contains(c)) << t.name.toStdString() << "." << c.toStdString();
         }
-        RecordProperty("tables_checked", checked);
+        EXPECT_EQ(checked, 48);
     }
     d.close();
     d = QSqlDatabase();
