@@ -266,9 +266,11 @@ void backoffice_server::route(const std::string& method, const std::string& path
 
 void backoffice_server::log_request(const httplib::Request& req, int wpid, int status, const QString& reply) {
     QString body = QString::fromStdString(req.body);
-    if (req.method == "GET") {
+    if (req.method == "GET" || req.path == "/login_ajax.php") {
+        // Passwords are not kept.
         QStringList q;
-        for (const auto& [k, v] : req.params) q << QString::fromStdString(k + "=" + v);
+        for (const auto& [k, v] : req.params)
+            q << QString::fromStdString(k + "=" + (k == "password" ? "***" : v));
         body = q.join(QLatin1Char('&'));
     }
     store_->write([&](QSqlDatabase& d) {
@@ -280,12 +282,6 @@ void backoffice_server::log_request(const httplib::Request& req, int wpid, int s
             {bo_store::stamp_text(store_->now()), QString::fromStdString(req.method),
              QString::fromStdString(req.path), wpid, body, status, reply.left(4000)});
     });
-}
-
-int backoffice_server::workplace_of_cookie(const std::string& cookie_header) {
-    httplib::Request req;
-    req.headers.emplace("Cookie", cookie_header);
-    return session_workplace(req).wpid;
 }
 
 backoffice_server::workplace backoffice_server::session_workplace(const httplib::Request& req) {

@@ -71,9 +71,6 @@ class backoffice_server {
     // dt_edit are always added); 0: no limit.
     void set_download_cap(int rows) { download_cap_ = rows; }
 
-    // The session's work place, or 0 (exposed for tests).
-    int workplace_of_cookie(const std::string& cookie_header);
-
   private:
     struct workplace {
         int wpid = 0;

@@ -179,6 +179,18 @@ bool bo_store::create_tables(QString* error) {
             return false;
         }
     }
+    // A data file of an older simulator gets the columns added since.
+    for (const bo_table& t : bo_download_tables()) {
+        const QSqlRecord have = d.record(t.name);
+        for (const QString& c : t.columns) {
+            if (have.contains(c)) continue;
+            QSqlQuery q(d);
+            if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, bo_column_sql(c)))) {
+                *error = QStringLiteral("cannot prepare %1: %2").arg(path_, q.lastError().text());
+                return false;
+            }
+        }
+    }
     return true;
 }
 

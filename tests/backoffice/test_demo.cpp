@@ -183,3 +183,28 @@ TEST(simulator_command_line, prints_its_address_first_serves_and_stops_on_sigter
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 }
+
+TEST(simulator_data, a_data_file_of_an_older_simulator_gets_the_new_columns) {
+    QTemporaryDir tmp;
+    bo_server_options o;
+    o.data_file = tmp.filePath("old.sqlite");
+    {
+        backoffice_server first(o);
+        QString error;
+        ASSERT_TRUE(first.open(&error)) << error.toStdString();
+        QSqlQuery q(first.store().db());
+        ASSERT_TRUE(q.exec("ALTER TABLE s_items DROP COLUMN description"));
+    }
+    backoffice_server again(o);
+    QString error;
+    ASSERT_TRUE(again.open(&error)) << error.toStdString();
+    ASSERT_TRUE(again.start(&error));
+    bo_client c(again.port());
+    ASSERT_TRUE(c.login());
+    const QString header =
+        c.php("getDataToLocal.php", {{"type", "s_items"}, {"syncDt", "0"}}).section('\n', 0, 0);
+    EXPECT_TRUE(header.split(';').contains("description")) << header.toStdString();
+    EXPECT_EQ(c.php("getDataToLocal.php", {{"type", "s_items"}, {"syncDt", "0"}}).count('\n'),
+              again.store().value("SELECT count(*) FROM s_items").toInt());
+    again.stop();
+}

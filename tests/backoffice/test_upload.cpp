@@ -1,5 +1,7 @@
 // Upload of documents through recieveDoc.php.
 #include <QJsonObject>
+#include <thread>
+#include <vector>
 
 #include "simulator_fixture.h"
 
@@ -228,4 +230,32 @@ TEST_F(simulator_test, every_request_is_kept_for_inspection) {
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().first, "/front/php_local/recieveDoc.php");
     EXPECT_TRUE(requests.last().second.contains("logs0=")) << requests.last().second.toStdString();
+}
+
+TEST_F(simulator_test, the_same_document_sent_at_once_from_several_connections_is_stored_once) {
+    const bo_fields f{{"type", "d_changes"}, {"value", shift("9", "2026-12-14 07:00:00")}};
+    QStringList replies[6];
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 6; ++i)
+        senders.emplace_back([&, i] {
+            bo_client c(sim_->port());
+            c.set_cookie(client_->cookie());
+            replies[i] = c.php("recieveDoc.php", f).split(';');
+        });
+    for (auto& t : senders) t.join();
+    for (const QStringList& r : replies) EXPECT_EQ(r, replies[0]);
+    EXPECT_GT(replies[0].value(0).toLongLong(), 0);
+    const QList<bo_document> docs = sim_->store().documents("shift");
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs[0].received, 6);
+}
+
+TEST_F(simulator_test, login_passwords_are_not_kept_in_the_request_log) {
+    bo_client other(sim_->port());
+    ASSERT_TRUE(other.login("zal1.demo", "demo"));
+    const auto requests = sim_->store().requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().first, "/login_ajax.php");
+    EXPECT_TRUE(requests.last().second.contains("login=zal1.demo"));
+    EXPECT_FALSE(requests.last().second.contains("password=demo"));
 }
