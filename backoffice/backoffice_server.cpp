@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <chrono>
+#include <cmath>
 #include <regex>
 
 #include "bo_demo.h"
@@ -256,7 +257,8 @@ void backoffice_server::route(const std::string& method, const std::string& path
         else
             reply = h(req, res, wp);
         res.set_content(reply.toStdString(), "text/html; charset=utf-8");
-        if (!qpath.endsWith(QLatin1String("inet_status.php"))) log_request(req, wp.wpid, res.status, reply);
+        if (!qpath.endsWith(QLatin1String("inet_status.php")))
+            log_request(req, wp.wpid, res.status > 0 ? res.status : 200, reply);
     };
     if (method == "GET")
         http_->Get(path_pattern(path), run);
@@ -563,6 +565,83 @@ qint64 upsert_doc(bo_store& store, QSqlDatabase& d, const QString& family, const
     return i.lastInsertId().toLongLong();
 }
 
+// What a final order moves at the back office: its goods leave the point's
+// warehouse and its total counts for the client's cumulative discounts.
+// `sign` -1 takes a previous version back.
+bool apply_sale(bo_store& store, QSqlDatabase& d, int idap, const bo_members& head,
+                const QList<bo_members>& lines, int sign) {
+    QSqlQuery w(d);
+    bo_store::exec(w, QStringLiteral("SELECT warehouseid FROM s_automated_point WHERE id=?"), {idap});
+    const QVariant wh = w.next() ? w.value(0) : QVariant();
+    for (const bo_members& line : lines) {
+        QSqlQuery r(d);
+        if (!bo_store::exec(
+                r,
+                QStringLiteral("UPDATE bo_remains SET quantity=quantity-? WHERE item_id=? AND warehouseid=?"),
+                {sign * bo_member(line, QStringLiteral("count")).toDouble(),
+                 bo_member(line, QStringLiteral("item_id")).toLongLong(), wh}))
+            return false;
+    }
+    const qint64 client = bo_member(head, QStringLiteral("client_id")).toLongLong();
+    const double total = sign * bo_member(head, QStringLiteral("total_sum")).toDouble();
+    if (client <= 0 || total == 0) return true;
+    QSqlQuery s(d);
+    bo_store::exec(s, QStringLiteral("SELECT id, summa FROM r_client_sum WHERE clientid=? AND idap=?"),
+                   {client, idap});
+    QVariantMap row;
+    if (s.next())
+        row = {{"id", s.value(0)}, {"summa", s.value(1).toDouble() + total}};
+    else
+        row = {{"id", store.max_id(d, QStringLiteral("r_client_sum")) + 1}, {"summa", total}};
+    row.insert(QStringLiteral("clientid"), client);
+    row.insert(QStringLiteral("idap"), idap);
+    return store.put_row(d, QStringLiteral("r_client_sum"), row,
+                         store.next_stamp(d, QStringLiteral("r_client_sum")));
+}
+
+// Clients in the gift programme (a gift discount for them or their folder)
+// earn a point per 100 of a final order; one balance row per order.
+bool accrue_points(bo_store& store, QSqlDatabase& d, qint64 order, const bo_members& head) {
+    const qint64 client = bo_member(head, QStringLiteral("client_id")).toLongLong();
+    if (client <= 0) return true;
+    QSqlQuery g(d);
+    bo_store::exec(
+        g,
+        QStringLiteral("SELECT count(*) FROM s_discount ds JOIN t_discount_clients dc ON "
+                       "dc.discountid=ds.id WHERE (ds.usegiftsincafe=1 OR ds.usegiftsinfastfood=1) AND "
+                       "(dc.clientid=? OR dc.clientid=(SELECT parentid FROM s_clients WHERE id=?))"),
+        {client, client});
+    if (!g.next() || g.value(0).toInt() == 0) return true;
+    const double points = std::floor(bo_member(head, QStringLiteral("total_sum")).toDouble() / 100);
+    const QString key = QStringLiteral("order:%1").arg(order);
+    QSqlQuery b(d);
+    bo_store::exec(
+        b,
+        QStringLiteral(
+            "SELECT balance_id FROM bo_balance_op WHERE idlink=? AND client_id=? AND kind='accrual'"),
+        {key, client});
+    const bool known = b.next();
+    if (!known && points <= 0) return true;
+    const qint64 id = known ? b.value(0).toLongLong() : store.max_id(d, QStringLiteral("d_balance")) + 1;
+    if (!store.put_row(d, QStringLiteral("d_balance"),
+                       {{"id", id},
+                        {"clientid", client},
+                        {"employeeid", bo_member(head, QStringLiteral("employee_id")).toLongLong()},
+                        {"orderid", 0},
+                        {"points", points},
+                        {"deposit", 0.0},
+                        {"dt", bo_member(head, QStringLiteral("creation_dt"))}},
+                       store.next_stamp(d, QStringLiteral("d_balance"))))
+        return false;
+    if (known) return true;
+    QSqlQuery op(d);
+    return bo_store::exec(
+        op,
+        QStringLiteral(
+            "INSERT INTO bo_balance_op (idlink, client_id, kind, balance_id) VALUES (?, ?, 'accrual', ?)"),
+        {key, client, id});
+}
+
 bool has_identity(const bo_members& m, const QString& created_member) {
     return bo_is_integer(bo_member(m, QStringLiteral("id"))) &&
            !bo_member(m, created_member).trimmed().isEmpty();
@@ -634,6 +713,30 @@ QString backoffice_server::receive_doc(const httplib::Request& req, const workpl
                 id = prev.value(0).toLongLong();
                 return true;
             }
+            QString prev_body;
+            QStringList prev_items;
+            bo_members prev_head;
+            QList<bo_members> prev_lines;
+            if (was_closed) {
+                const qint64 prev_id = prev.value(0).toLongLong();
+                QSqlQuery old(d);
+                bo_store::exec(old, QStringLiteral("SELECT body FROM bo_doc WHERE id=?"), {prev_id});
+                if (old.next()) prev_body = old.value(0).toString();
+                bo_parse_object(prev_body, &prev_head);
+                QSqlQuery lines(d);
+                bo_store::exec(
+                    lines,
+                    QStringLiteral("SELECT body FROM bo_doc_part WHERE doc_id=? AND part='item' ORDER BY n"),
+                    {prev_id});
+                while (lines.next()) {
+                    prev_items << lines.value(0).toString();
+                    bo_members m;
+                    bo_parse_object(lines.value(0).toString(), &m);
+                    prev_lines << m;
+                }
+            }
+            QStringList items_json;
+            for (const bo_members& m : items) items_json << members_json(m);
             bool first = false;
             id = upsert_doc(*store_, d, QStringLiteral("order"), type, wp.idap, wp.wpid, head,
                             QStringLiteral("creation_dt"), &first);
@@ -659,44 +762,12 @@ QString backoffice_server::receive_doc(const httplib::Request& req, const workpl
                         {id, i, members_json(pays[i])}))
                     return false;
             }
-            if (!closed || was_closed) return true;
-            // The sale leaves the point's warehouse and counts for the client.
-            const QVariant wh = [&] {
-                QSqlQuery w(d);
-                bo_store::exec(w, QStringLiteral("SELECT warehouseid FROM s_automated_point WHERE id=?"),
-                               {wp.idap});
-                return w.next() ? w.value(0) : QVariant();
-            }();
-            for (const bo_members& line : items) {
-                QSqlQuery r(d);
-                if (!bo_store::exec(
-                        r,
-                        QStringLiteral("UPDATE bo_remains SET quantity=quantity-? WHERE item_id=? AND "
-                                       "warehouseid=?"),
-                        {bo_member(line, QStringLiteral("count")).toDouble(),
-                         bo_member(line, QStringLiteral("item_id")).toLongLong(), wh}))
-                    return false;
-            }
-            const qint64 client = bo_member(head, QStringLiteral("client_id")).toLongLong();
-            const double total = bo_member(head, QStringLiteral("total_sum")).toDouble();
-            if (client > 0 && total != 0) {
-                QSqlQuery s(d);
-                bo_store::exec(
-                    s, QStringLiteral("SELECT id, summa FROM r_client_sum WHERE clientid=? AND idap=?"),
-                    {client, wp.idap});
-                QVariantMap row;
-                if (s.next()) {
-                    row = {{"id", s.value(0)}, {"summa", s.value(1).toDouble() + total}};
-                } else {
-                    row = {{"id", store_->max_id(d, QStringLiteral("r_client_sum")) + 1}, {"summa", total}};
-                }
-                row.insert(QStringLiteral("clientid"), client);
-                row.insert(QStringLiteral("idap"), wp.idap);
-                if (!store_->put_row(d, QStringLiteral("r_client_sum"), row,
-                                     store_->next_stamp(d, QStringLiteral("r_client_sum"))))
-                    return false;
-            }
-            return true;
+            if (!closed) return true;
+            // A final order sent again unchanged (a lost confirmation) moves nothing;
+            // a changed one (reopened and closed again) first takes back what it moved.
+            if (was_closed && prev_body == members_json(head) && prev_items == items_json) return true;
+            if (was_closed && !apply_sale(*store_, d, wp.idap, prev_head, prev_lines, -1)) return false;
+            return apply_sale(*store_, d, wp.idap, head, items, 1) && accrue_points(*store_, d, id, head);
         });
         return stored ? QString::number(id) : QStringLiteral("err;Ошибка сохранения счета");
     }

@@ -164,6 +164,22 @@ TEST_F(simulator_test, an_open_order_replaces_its_lines_and_closes_under_the_sam
                      stock - 1);
     EXPECT_DOUBLE_EQ(sim_->store().value("SELECT summa FROM r_client_sum WHERE clientid=11").toDouble(),
                      35430);
+    // The client is in the gift programme: a point per 100.
+    EXPECT_DOUBLE_EQ(sim_->store().value("SELECT sum(points) FROM d_balance WHERE clientid=11").toDouble(),
+                     150 + 4);
+
+    // Reopened, changed and closed again: only the difference moves.
+    EXPECT_EQ(client_->php("recieveDoc.php",
+                           order_fields("d_order", order_head("7", created, change, "1", "1", "11", "690"),
+                                        {line("1", "141", "2", "150"), line("2", "157", "3", "130")})),
+              id);
+    EXPECT_DOUBLE_EQ(sim_->store().value("SELECT quantity FROM bo_remains WHERE item_id=157").toDouble(),
+                     stock - 3);
+    EXPECT_DOUBLE_EQ(sim_->store().value("SELECT summa FROM r_client_sum WHERE clientid=11").toDouble(),
+                     35690);
+    EXPECT_DOUBLE_EQ(sim_->store().value("SELECT sum(points) FROM d_balance WHERE clientid=11").toDouble(),
+                     150 + 6);
+    EXPECT_TRUE(sim_->store().documents("order")[0].pays.isEmpty());
 }
 
 TEST_F(simulator_test, orders_that_cannot_be_accepted_are_refused_with_err) {
