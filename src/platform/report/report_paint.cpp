@@ -16,6 +16,10 @@
 
 #include "platform/report/report_document.h"
 
+// The text layout takes lengths of formats (margins, line heights, padding,
+// borders) in screen pixels and scales them to the device itself.
+Q_GUI_EXPORT int qt_defaultDpi();
+
 namespace {
 
 constexpr double mm_per_inch = 25.4;
@@ -81,8 +85,14 @@ double size_factor(const report_paper& p, int size) {
 // The document built for one device, with where its bar codes go.
 struct laid_out {
     std::unique_ptr<QTextDocument> doc;
-    QList<std::pair<int, report_barcode>> barcodes;  // block number, symbol
-    double px_per_mm = 0;
+    struct placed_barcode {
+        int block;
+        report_barcode symbol;
+        double unit_mm;  // millimetres per unit of the symbol's drawing
+    };
+    QList<placed_barcode> barcodes;
+    double px_per_mm = 0;       // device pixels, for painting
+    double fmt_per_mm = 0;      // format lengths, which the layout scales to the device
     double content_height = 0;  // device pixels
 };
 
@@ -96,22 +106,25 @@ QTextCharFormat char_format(const report_paper& paper, const QString& family, in
     return f;
 }
 
-void insert_barcode_block(laid_out& out, QTextCursor& cur, const report_element& e, double width_px,
+// Nominal module (narrowest bar) of 0.33 mm, narrower when the paper is.
+constexpr double module_mm = 0.33;
+
+void insert_barcode_block(laid_out& out, QTextCursor& cur, const report_element& e, double body_mm,
                           bool first) {
-    const report_barcode b = report_barcode::make(e.barcode_code);
-    if (!b.ok()) return;
-    // Height from the template; width follows the symbol's proportions.
-    const double h = e.barcode_height_mm * out.px_per_mm + 3.5 * out.px_per_mm;
+    const report_barcode probe = report_barcode::make(e.barcode_code);
+    if (!probe.ok()) return;
+    // libzint draws two units per module.
+    const double modules = probe.width() / 2;
+    const double module = std::min(module_mm, body_mm / modules);
+    const report_barcode symbol = report_barcode::make(e.barcode_code, e.barcode_height_mm / module);
+    const double unit = module / 2;
     QTextBlockFormat bf;
-    bf.setLineHeight(h, QTextBlockFormat::FixedHeight);
-    bf.setTopMargin(0.5 * out.px_per_mm);
-    bf.setBottomMargin(0.5 * out.px_per_mm);
+    bf.setLineHeight((symbol.height() * unit + 2) * out.fmt_per_mm, QTextBlockFormat::FixedHeight);
     if (first)
         cur.setBlockFormat(bf);
     else
         cur.insertBlock(bf);
-    Q_UNUSED(width_px);
-    out.barcodes.append({cur.block().blockNumber(), b});
+    out.barcodes.append({cur.block().blockNumber(), symbol, unit});
 }
 
 laid_out build(const report_document& d, QPaintDevice* device) {
@@ -122,6 +135,7 @@ laid_out build(const report_document& d, QPaintDevice* device) {
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
     out.px_per_mm = device->logicalDpiX() / mm_per_inch;
+    out.fmt_per_mm = qt_defaultDpi() / mm_per_inch;
     const report_paper& paper = d.paper;
     const double width_px = paper.body_width_mm() * out.px_per_mm;
     doc->setTextWidth(width_px);
@@ -129,6 +143,8 @@ laid_out build(const report_document& d, QPaintDevice* device) {
     const QString sans = report_sans_family();
 
     QTextCursor cur(doc);
+    // One edit block: the layout runs once at the end, not after every row.
+    cur.beginEditBlock();
     bool first = true;
     auto new_block = [&](const QTextBlockFormat& bf) {
         if (first)
@@ -145,7 +161,7 @@ laid_out build(const report_document& d, QPaintDevice* device) {
         doc->setDefaultTextOption(opt);
         for (const report_element& e : d.elements) {
             if (e.kind == report_element::barcode) {
-                insert_barcode_block(out, cur, e, width_px, first);
+                insert_barcode_block(out, cur, e, paper.body_width_mm(), first);
                 first = false;
                 continue;
             }
@@ -177,7 +193,7 @@ laid_out build(const report_document& d, QPaintDevice* device) {
                     QTextBlockFormat bf;
                     bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                                    QTextLength(QTextLength::PercentageLength, 100));
-                    if (e.rule_char == QLatin1Char('=')) bf.setTopMargin(0.3 * out.px_per_mm);
+                    if (e.rule_char == QLatin1Char('=')) bf.setTopMargin(0.3 * out.fmt_per_mm);
                     new_block(bf);
                     QTextCharFormat small = char_format(paper, sans, 1, report_span{});
                     small.setFontPointSize(3);
@@ -185,7 +201,7 @@ laid_out build(const report_document& d, QPaintDevice* device) {
                     break;
                 }
                 case report_element::barcode:
-                    insert_barcode_block(out, cur, e, width_px, first);
+                    insert_barcode_block(out, cur, e, paper.body_width_mm(), first);
                     first = false;
                     break;
                 case report_element::paragraph: {
@@ -209,7 +225,7 @@ laid_out build(const report_document& d, QPaintDevice* device) {
                         QTextTableFormat tf;
                         tf.setBorder(0);
                         tf.setCellSpacing(0);
-                        tf.setCellPadding(0.4 * out.px_per_mm);
+                        tf.setCellPadding(0.7 * out.fmt_per_mm);
                         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
                         QList<QTextLength> constraints;
                         int total = 0;
@@ -229,11 +245,11 @@ laid_out build(const report_document& d, QPaintDevice* device) {
                         if (e.style == QLatin1String("head") || e.style == QLatin1String("total")) {
                             QTextTableCellFormat cf = tc.format().toTableCellFormat();
                             if (e.style == QLatin1String("head")) {
-                                cf.setBottomBorder(0.25 * out.px_per_mm);
+                                cf.setBottomBorder(0.25 * out.fmt_per_mm);
                                 cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
                                 cf.setBottomBorderBrush(Qt::black);
                             } else {
-                                cf.setTopBorder(0.25 * out.px_per_mm);
+                                cf.setTopBorder(0.25 * out.fmt_per_mm);
                                 cf.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
                                 cf.setTopBorderBrush(Qt::black);
                             }
@@ -257,28 +273,29 @@ laid_out build(const report_document& d, QPaintDevice* device) {
             }
         }
     }
+    cur.endEditBlock();
     out.content_height = doc->documentLayout()->documentSize().height();
     return out;
 }
 
 void paint_barcodes(QPainter& painter, const laid_out& lo) {
-    for (const auto& [block_no, symbol] : lo.barcodes) {
-        const QTextBlock block = lo.doc->findBlockByNumber(block_no);
-        QRectF r = lo.doc->documentLayout()->blockBoundingRect(block);
-        const double pad = 0.5 * lo.px_per_mm;
-        r.adjust(0, pad, 0, -pad);
-        // No wider than about 0.33 mm per module (the EAN nominal size).
-        const double max_w = symbol.width() * 0.33 * lo.px_per_mm;
-        if (r.width() > max_w) r.adjust((r.width() - max_w) / 2, 0, -(r.width() - max_w) / 2, 0);
-        symbol.paint(painter, r);
+    for (const auto& b : lo.barcodes) {
+        const QTextBlock block = lo.doc->findBlockByNumber(b.block);
+        // The block keeps the symbol's height free; its bounding rect only
+        // knows the width and where it starts.
+        const QRectF r = lo.doc->documentLayout()->blockBoundingRect(block);
+        const double w = b.symbol.width() * b.unit_mm * lo.px_per_mm;
+        const double h = b.symbol.height() * b.unit_mm * lo.px_per_mm;
+        b.symbol.paint(painter, QRectF((lo.doc->textWidth() - w) / 2, r.top() + 1.0 * lo.px_per_mm, w, h));
     }
 }
 
 bool set_page(QPagedPaintDevice* device, const QSizeF& mm) {
+    // The size is given as the page lies: a short receipt is wider than tall
+    // and must not be turned.
     const QPageSize size(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    const QPageLayout::Orientation o =
-        mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    return device->setPageLayout(QPageLayout(size, o, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    return device->setPageLayout(
+        QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
 QSizeF page_size_mm(const report_document& d, const laid_out& lo) {

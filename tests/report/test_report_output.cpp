@@ -1,0 +1,106 @@
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+
+#include "platform/report/capture_backend.h"
+#include "platform/report/cups_backend.h"
+#include "platform/report/gui_report_preview.h"
+#include "platform/report/pdf_backend.h"
+#include "platform/report/printer_router.h"
+#include "platform/report/report.h"
+#include "platform/report/report_paint.h"
+#include "platform/report/report_preview.h"
+#include "report_fixtures.h"
+#include "test_env.h"
+
+namespace {
+
+class recording_previewer : public report_previewer {
+  public:
+    void preview(const report_document& doc) override { shown.append(doc.name); }
+    QStringList shown;
+};
+
+report_document rendered(const QString& name) {
+    report r;
+    EXPECT_TRUE(r.load(name)) << r.error().toStdString();
+    fixtures::fill(r, name);
+    report_document d;
+    EXPECT_TRUE(r.render(d)) << r.error().toStdString();
+    return d;
+}
+
+}  // namespace
+
+class report_output : public qv_test {};
+
+TEST_F(report_output, printer_names_route_to_their_backend) {
+    capture_backend kitchen({"Кухня", "Бар"}, "Кухня");
+    pdf_backend files(tmp_path("printed"), "PDF");
+    printer_router router;
+    router.add(&files);
+    router.add(&kitchen);
+    EXPECT_EQ(router.printers(), (QStringList{"PDF", "Кухня", "Бар"}));
+    EXPECT_EQ(router.default_printer(), "Кухня") << "the PDF printer is never the default";
+    install_print_backend(&router);
+
+    report r;
+    ASSERT_TRUE(r.load("subschet"));
+    fixtures::fill_kitchen(r);
+    r.set_copies(2);
+    EXPECT_TRUE(r.print("Бар")) << r.error().toStdString();
+    EXPECT_TRUE(r.print("PDF")) << r.error().toStdString();
+    EXPECT_FALSE(r.print("Офис"));
+    EXPECT_EQ(r.error(), "Принтер \"Офис\" не найден");
+    install_print_backend(nullptr);
+
+    ASSERT_EQ(kitchen.jobs().size(), 1);
+    EXPECT_EQ(kitchen.jobs().first().printer, "Бар");
+    EXPECT_EQ(kitchen.jobs().first().copies, 2);
+    const QString file = files.last_file();
+    EXPECT_TRUE(file.startsWith(tmp_path("printed/20261214-120000-1-subschet"))) << file.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+TEST_F(report_output, system_printers_refuse_a_name_they_do_not_have) {
+    cups_backend cups;
+    const QStringList names = cups.printers();
+    const QString def = cups.default_printer();
+    EXPECT_TRUE(def.isEmpty() || names.contains(def)) << def.toStdString();
+    QString error;
+    EXPECT_FALSE(cups.print(rendered("schet"), "Нет такого принтера", error));
+    EXPECT_EQ(error, "Принтер \"Нет такого принтера\" не найден");
+}
+
+TEST_F(report_output, preview_goes_through_the_installed_window) {
+    report r;
+    ASSERT_TRUE(r.load("act"));
+    fixtures::fill_act(r);
+    EXPECT_FALSE(r.preview()) << "no preview window installed";
+    recording_previewer rec;
+    install_report_previewer(&rec);
+    EXPECT_TRUE(r.preview()) << r.error().toStdString();
+    install_report_previewer(nullptr);
+    EXPECT_EQ(rec.shown, QStringList{"act"});
+}
+
+TEST_F(report_output, preview_window_shows_the_pages_of_the_document) {
+    struct c {
+        const char* name;
+        int copies, pages;
+    };
+    for (const c& t : {c{"schet", 1, 1}, c{"big_act", 1, 1}, c{"sticker", 3, 1}}) {
+        SCOPED_TRACE(t.name);
+        report_document d = rendered(t.name);
+        d.copies = t.copies;
+        QPrintPreviewDialog* dlg = create_report_preview(d);
+        dlg->open();
+        auto* view = dlg->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(wait_for([&] { return view->pageCount() > 0; }, 5000));
+        EXPECT_EQ(view->pageCount(), t.pages) << "the preview shows one copy";
+        dlg->close();
+    }
+}
