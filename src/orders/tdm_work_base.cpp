@@ -11,6 +11,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "orders/order_arithmetic.h"
+#include "orders/passwords.h"
 #include "shell/dialogs.h"
 #include "shell/logs.h"
 
@@ -403,4 +404,12 @@ bool TDM_WORK_BASE::check_open_order() {
     return sql_exec(main_db(), QStringLiteral("SELECT id FROM d_order WHERE closed=0 and changeid=?"),
                     {TDM_BASE::instance().get_change_id()})
         .next();
+}
+
+bool TDM_WORK_BASE::get_pwd_result(const QString& pwd_type, const QString& title) {
+    return ::get_pwd_result(pwd_type, title);
+}
+
+QString TDM_WORK_BASE::get_pwd_emp_result(const QString& pwd) {
+    return ::get_pwd_emp_result(pwd);
 }

@@ -38,6 +38,9 @@ class TDM_WORK_BASE : public QObject {
     bool pay_order(int order_id, int pay_id, double sum_from_client, const arr_pay_type& pt, int client_id,
                    int interface_p, const order_header_struct& header);
     bool check_open_order();
+    // Passwords of protected actions and of employees.
+    bool get_pwd_result(const QString& pwd_type, const QString& title);
+    QString get_pwd_emp_result(const QString& pwd);
     double get_remain_count(int item_id);
 
     // A delivery request linked to an order follows its status; installed by

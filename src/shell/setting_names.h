@@ -106,3 +106,9 @@ inline constexpr const char* fr_atol_pwd_mode_1_3 = "fr_atol_pwd_mode_1_3";
 inline constexpr const char* fr_atol_pwd_mode_2 = "fr_atol_pwd_mode_2";
 inline constexpr const char* fr_port_operator_pwd = "fr_port_operator_pwd";
 }  // namespace setting
+
+namespace setting {
+// Salts of the password hashes, the same as the back office's.
+inline constexpr const char* pwd_salt = "pwd_salt";
+inline constexpr const char* emp_salt = "emp_salt";
+}  // namespace setting
