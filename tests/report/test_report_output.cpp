@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <thread>
 
 #include "platform/report/capture_backend.h"
 #include "platform/report/cups_backend.h"
@@ -103,4 +104,31 @@ TEST_F(report_output, preview_window_shows_the_pages_of_the_document) {
         EXPECT_EQ(view->pageCount(), t.pages) << "the preview shows one copy";
         dlg->close();
     }
+}
+
+// The print-queue thread renders while the screen prints: both must come out whole.
+TEST_F(report_output, documents_render_and_print_from_two_threads_at_once) {
+    capture_backend cap({"Кухня", "Касса"}, "Касса");
+    install_print_backend(&cap);
+    auto work = [](const QString& name, const QString& printer, int times) {
+        for (int i = 0; i < times; ++i) {
+            report r;
+            if (!r.load(name)) return false;
+            fixtures::fill(r, name);
+            report_document d;
+            if (!r.render(d) || report_pdf(d).isEmpty() || !r.print(printer)) return false;
+        }
+        return true;
+    };
+    bool thread_ok = false;
+    std::thread t([&] { thread_ok = work("subschet", "Кухня", 5); });
+    const bool main_ok = work("fiscschet", "Касса", 5);
+    t.join();
+    install_print_backend(nullptr);
+    EXPECT_TRUE(thread_ok);
+    EXPECT_TRUE(main_ok);
+    ASSERT_EQ(cap.jobs_for("Кухня").size(), 5);
+    ASSERT_EQ(cap.jobs_for("Касса").size(), 5);
+    for (const auto& j : cap.jobs_for("Кухня")) EXPECT_TRUE(j.text.contains("Пирожное «Картошка»"));
+    for (const auto& j : cap.jobs_for("Касса")) EXPECT_TRUE(j.text.contains("ОПЛАЧЕН"));
 }

@@ -46,6 +46,21 @@ struct report_band_decl {
 // A template file: an XML subset of HTML filled with mustache. Loading checks
 // it and lists what it uses, so code and tests can see which variables,
 // blocks, bands and bar codes it carries.
+//
+//   <report paper="receipt80|receipt58|a4|a4-landscape|label" [width height columns] title="...">
+//   <band name="f_data_set" group="field" negative="field" money="a,b" quantity="c"/>
+//   <vars money="totalsum" quantity="..." hidden="memo36,memo37"/>   blocks hidden until shown
+//   <var name="memo16" value="Официант:"/>                           a text code may replace
+//   <p align="left|center|right" bold="1" size="1|2|3">text <b>bold</b><br/>...</p>
+//   <row class="head|total|negative" size="2" bold="1">
+//     <cell width="10|*" align="right" bold="1">...</cell></row>   widths in characters
+//   <hr/> <hr style="double"/> <br/> <barcode name="barcode1" height="10">{{barcode}}</barcode>
+//
+// {{name}} prints a variable, {{#memo19}}...{{/memo19}} is a named block,
+// {{#f_data_set}}...{{/f_data_set}} repeats for every row of the band, where
+// {{_n}}, {{#_group_start}}, {{#_group_end}}, {{#_negative}}, {{#_first}} and
+// {{#_last}} describe the row. Unescaped tags, partials and delimiter changes
+// are refused, so no value can ever turn into markup.
 class report_template {
   public:
     // Loads "<name>.html" from report_folder().
