@@ -14,7 +14,7 @@
 namespace {
 
 QString employee_hash(const QString& password) {
-    return bo_employee_password_hash(simulator::emp_salt(), simulator::pwd_salt(), password);
+    return bo_employee_password_hash(bo_default_emp_salt, bo_default_pwd_salt, password);
 }
 
 // Interface values of the live employee whose keypad password is `password`
@@ -51,7 +51,7 @@ TEST_F(simulator_test, demo_keypad_passwords_open_the_listed_interfaces) {
         EXPECT_EQ(interfaces_of(s, c.password, c.wpid), c.interfaces) << c.password << "@" << c.wpid;
     // The hash is the shared scheme, not the plain password.
     EXPECT_EQ(employee_hash("1111"),
-              simulator::emp_salt() + bo_md5(bo_md5(simulator::pwd_salt() + bo_md5("1111"))));
+              QString(bo_default_emp_salt) + bo_md5(bo_md5(bo_default_pwd_salt + bo_md5("1111"))));
 }
 
 TEST_F(simulator_test, demo_point_is_a_usable_cafe_and_salon) {
@@ -60,7 +60,7 @@ TEST_F(simulator_test, demo_point_is_a_usable_cafe_and_salon) {
     EXPECT_EQ(ap.value("switchOffCompAfterClose").toInt(), 0);
     EXPECT_EQ(ap.value("useTableDesign").toInt(), 0);
     EXPECT_EQ(ap.value("pwdDiscount").toString(),
-              bo_point_password_hash(simulator::pwd_salt(), bo_demo_manager_password));
+              bo_point_password_hash(bo_default_pwd_salt, bo_demo_manager_password));
     EXPECT_EQ(ap.value("pwdexit").toString(), "");
     const int items = s.value("SELECT count(*) FROM s_items WHERE isgroup=0").toInt();
     EXPECT_GE(items, 70);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "db_fixture.h"
+#include "shell/settings_store.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
 
@@ -18,7 +19,9 @@ class simulator_and_client : public db_test {
 TEST_P(simulator_and_client, the_work_place_logs_in_and_takes_its_identity) {
     simulator sim;
     TDM_HTTP& http = TDM_HTTP::instance();
-    http.configure_address(QStringLiteral("kz"), sim.url());
+    sim.configure_workplace();
+    EXPECT_EQ(read_setting("pwd_salt"), sim.pwd_salt());
+    EXPECT_EQ(read_setting("emp_salt"), sim.emp_salt());
     ASSERT_TRUE(http.check_internet_connection());
 
     QString response;

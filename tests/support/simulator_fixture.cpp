@@ -4,6 +4,9 @@
 
 #include <QUrl>
 
+#include "shell/settings_store.h"
+#include "sync/tdm_http.h"
+
 simulator::simulator(bo_server_options options) {
     if (options.data_file.isEmpty()) options.data_file = tmp_.filePath(QStringLiteral("backoffice.sqlite"));
     if (options.files_dir.isEmpty()) options.files_dir = tmp_.filePath(QStringLiteral("files"));
@@ -16,6 +19,13 @@ simulator::simulator(bo_server_options options) {
 
 simulator::~simulator() {
     server_->stop();
+}
+
+void simulator::configure_workplace() const {
+    write_setting(QStringLiteral("develop_url"), url());
+    write_setting(QStringLiteral("pwd_salt"), pwd_salt());
+    write_setting(QStringLiteral("emp_salt"), emp_salt());
+    TDM_HTTP::instance().configure_address(QStringLiteral("kz"), url());
 }
 
 QString bo_client::form_encode(const bo_fields& fields) {

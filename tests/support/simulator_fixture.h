@@ -24,9 +24,14 @@ class simulator {
     QString url() const { return server_->base_url(); }
     QString dir() const { return tmp_.path(); }
 
-    // The salts both sides use in tests (the work place must be given the same).
-    static QString pwd_salt() { return QString::fromLatin1(bo_default_pwd_salt); }
-    static QString emp_salt() { return QString::fromLatin1(bo_default_emp_salt); }
+    // The salts of this simulator; the work place must be given the same.
+    QString pwd_salt() const { return server_->options().pwd_salt; }
+    QString emp_salt() const { return server_->options().emp_salt; }
+
+    // Points the work place of the running test at this simulator: its
+    // settings store gets "develop_url" and both salts, and the HTTP client
+    // its address.
+    void configure_workplace() const;
 
   private:
     QTemporaryDir tmp_;
