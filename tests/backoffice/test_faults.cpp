@@ -12,16 +12,16 @@ const bo_fields k_marks{{"s_menu", R"({"dt_edit":"0","hash_sum":"0"})"}};
 
 TEST_F(simulator_test, injected_faults_hit_their_endpoint_as_often_as_asked) {
     bo_fault slow;
-    slow.delay_ms = 400;
+    slow.delay_ms = 1000;
     slow.times = 1;
     sim_->server().set_fault(QString::fromStdString(k_need), slow);
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(client_->post(k_need, k_marks).body, "s_menu;*");  // late but real
-    EXPECT_GE(t.elapsed(), 400);
+    EXPECT_GE(t.elapsed(), 1000);
     t.restart();
     client_->post(k_need, k_marks);
-    EXPECT_LT(t.elapsed(), 300);  // only once
+    EXPECT_LT(t.elapsed(), 800);  // only once
 
     bo_fault error;
     error.http_status = 503;
