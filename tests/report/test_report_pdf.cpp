@@ -242,3 +242,25 @@ TEST_F(report_pdf, long_reports_continue_on_further_a4_pages) {
                      .hasMatch())
         << "no page number at the foot";
 }
+
+TEST_F(report_pdf, a_label_too_full_for_its_size_shrinks_onto_its_one_page) {
+    report r;
+    ASSERT_TRUE(r.load("sticker_small"));
+    fixtures::fill_sticker(r);
+    r.set_variable("item_name",
+                   "Нектар яблочно-персиковый с мякотью осветленный для детского питания, 0,2 л");
+    const QString path = pdf(r, "sticker_small_long");
+    const pdf_info info = info_of(path);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.height_pt, 25 * pt_per_mm, 1.0);
+    const QList<word_box> words = words_of(path);
+    ASSERT_FALSE(words.isEmpty());
+    QString all;
+    for (const word_box& w : words) {
+        all += w.text + ' ';
+        EXPECT_LE(w.y1, info.height_pt) << w.text.toStdString();
+        EXPECT_LE(w.x1, info.width_pt) << w.text.toStdString();
+    }
+    EXPECT_TRUE(all.contains("питания,")) << all.toStdString();
+    EXPECT_TRUE(all.contains("129.90")) << all.toStdString();
+}

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/report/report_document.h"
+#include "shell/logs.h"
 
 // The text layout takes lengths of formats (margins, line heights, padding,
 // borders) in screen pixels and scales them to the device itself.
@@ -322,6 +323,15 @@ QString report_sans_family() {
 }
 
 bool paint_report(const report_document& d, QPagedPaintDevice* device, QString* error) {
+    // Without a Cyrillic font every letter prints as a box, and nothing says so.
+    static const bool fonts_ok = [] {
+        const bool ok = !report_mono_family().isEmpty() && !report_sans_family().isEmpty();
+        if (!ok)
+            write_log(QStringLiteral(
+                "Нет шрифта с кириллицей (DejaVu или Liberation): отчеты напечатаются квадратами"));
+        return ok;
+    }();
+    Q_UNUSED(fonts_ok);
     laid_out lo = build(d, device);
     const QSizeF page_mm = page_size_mm(d, lo);
     const margins_mm m = page_margins(d.paper);
@@ -354,6 +364,7 @@ bool paint_report(const report_document& d, QPagedPaintDevice* device, QString* 
             if (copy > 0 || page > 0) device->newPage();
             painter.save();
             painter.translate(origin);
+            painter.translate(body_w * (1 - scale) / 2, 0);  // a shrunk label stays centred
             painter.scale(scale, scale);
             painter.translate(0, -page * body_h);
             const QRectF view(0, page * body_h, body_w / scale, body_h / scale);
