@@ -54,11 +54,72 @@ void close_wait_notice() {
     });
 }
 
-bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result, bool fraction_mode) {
-    result.clear();
+QString comma_to_point(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
+                    bool fraction_mode) {
+    result = is_pwd ? QString() : def;
     Dialogs* d = g_dialogs.load();
     if (!d) return false;
-    const bool ok = d->keyboard_input(def, is_pwd, caption, result, fraction_mode);
-    if (!ok) result.clear();
-    return ok;
+    QString typed;
+    if (!d->keyboard_input(def, is_pwd, caption, typed, fraction_mode)) return false;
+    if (is_pwd)
+        result = typed;
+    else if (typed.isEmpty() || typed == def)
+        result = QStringLiteral("1");
+    else
+        result = comma_to_point(typed);
+    return true;
+}
+
+int Dialogs::choose_from_list(const list_rows&, const QString&, const QString&, const QString&,
+                              const QString&) {
+    return -1;
+}
+
+bool Dialogs::show_combo(int, const QString&, const order_header_struct&, complex_array_type& components,
+                         double& price, double& count) {
+    components.clear();
+    price = 0;
+    count = 0;
+    return false;
+}
+
+int Dialogs::check_certificate(int, const QString&) {
+    // The certificate exchange with the back office is not connected yet.
+    ::show_message(QStringLiteral("Сертификат не может быть проверен."));
+    return 0;
+}
+
+int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,
+                     const QString& header_a, const QString& header_b) {
+    if (rows.isEmpty()) return -1;
+    if (rows.size() == 1 &&
+        (field_a == QLatin1String("discount_name") || header_a == QStringLiteral("Примечание")))
+        return 0;
+    Dialogs* d = g_dialogs.load();
+    if (!d) return -1;
+    const int chosen = d->choose_from_list(rows, field_a, field_b, header_a, header_b);
+    return chosen >= 0 && chosen < rows.size() ? chosen : -1;
+}
+
+bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,
+                complex_array_type& components, double& price, double& count) {
+    components.clear();
+    price = 0;
+    count = 0;
+    Dialogs* d = g_dialogs.load();
+    if (d && d->show_combo(item_id, item_name, header, components, price, count)) return true;
+    components.clear();
+    price = 0;
+    count = 0;
+    return false;
+}
+
+int check_certificate(int certificate_id, const QString& mode) {
+    Dialogs* d = g_dialogs.load();
+    return d ? d->check_certificate(certificate_id, mode) : 0;
 }

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
+
+#include "orders/order_types.h"
+
+// Rows offered by the list chooser: one map per row, keyed by column name.
+using list_rows = QList<QVariantMap>;
 
 // Every modal interaction of the program passes through this interface. The
 // program installs the real forms; tests install a scripted implementation.
@@ -24,6 +31,19 @@ class Dialogs {
         result.clear();
         return false;
     }
+    // The entries below default to "cancelled" so that every implementation
+    // keeps compiling as entries are added.
+
+    // Two-column chooser over `rows`: the index of the accepted row, or -1.
+    virtual int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,
+                                 const QString& header_a, const QString& header_b);
+    // The combo form: true when accepted, with the chosen components, the
+    // price of one combo and the combo quantity.
+    virtual bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,
+                            complex_array_type& components, double& price, double& count);
+    // The certificate check in "sale" mode: the t_certificates id of the
+    // checked certificate, 0 when none was checked.
+    virtual int check_certificate(int certificate_id, const QString& mode);
 };
 
 // Installs the implementation (not owned); nullptr leaves none, and then
@@ -37,6 +57,17 @@ bool show_message(const QString& text, const QString& kind = QString(), bool aut
                   int interval = 10000);
 void show_wait_notice(const QString& text = QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ..."));
 void close_wait_notice();
-// The numeric keypad (UI thread only); `result` is empty when cancelled.
+// The numeric keypad (UI thread only). Cancelled, `result` is `def` (empty
+// for a password); in password mode exactly what was typed; otherwise "1"
+// for an empty or unchanged field, else the text with "," turned into ".".
 bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
                     bool fraction_mode = false);
+// The list chooser (UI thread only): the accepted row's index, -1 when
+// cancelled. A single discount or note row is taken without a window.
+int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,
+                     const QString& header_a, const QString& header_b);
+bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,
+                complex_array_type& components, double& price, double& count);
+int check_certificate(int certificate_id, const QString& mode);
+// Every "," replaced by ".".
+QString comma_to_point(const QString& text);

@@ -46,3 +46,53 @@ bool scripted_dialogs::keyboard_input(const QString&, bool, const QString& capti
     result = a.accept ? a.typed : QString();
     return a.accept;
 }
+
+void scripted_dialogs::expect_choice(const QString& header_a, int index) {
+    choices_.push_back({header_a, index});
+}
+
+void scripted_dialogs::expect_combo(bool accept, const complex_array_type& components, double price,
+                                    double count) {
+    combos_.push_back({accept, components, price, count});
+}
+
+void scripted_dialogs::expect_certificate(int t_certificate_id) {
+    certificates_.push_back(t_certificate_id);
+}
+
+int scripted_dialogs::choose_from_list(const list_rows& rows, const QString&, const QString&,
+                                       const QString& header_a, const QString&) {
+    choice_rows_ << rows;
+    if (choices_.empty()) {
+        ADD_FAILURE() << "unexpected list chooser: " << header_a.toStdString();
+        return -1;
+    }
+    const choice_answer a = choices_.front();
+    choices_.pop_front();
+    EXPECT_EQ(header_a.toStdString(), a.header_a.toStdString());
+    return a.index;
+}
+
+bool scripted_dialogs::show_combo(int, const QString& item_name, const order_header_struct&,
+                                  complex_array_type& components, double& price, double& count) {
+    if (combos_.empty()) {
+        ADD_FAILURE() << "unexpected combo form: " << item_name.toStdString();
+        return false;
+    }
+    const combo_answer a = combos_.front();
+    combos_.pop_front();
+    components = a.components;
+    price = a.price;
+    count = a.count;
+    return a.accept;
+}
+
+int scripted_dialogs::check_certificate(int certificate_id, const QString&) {
+    if (certificates_.empty()) {
+        ADD_FAILURE() << "unexpected certificate check: " << certificate_id;
+        return 0;
+    }
+    const int id = certificates_.front();
+    certificates_.pop_front();
+    return id;
+}

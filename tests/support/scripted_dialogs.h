@@ -16,8 +16,21 @@ class scripted_dialogs : public Dialogs {
     // The next keypad must have a caption containing `caption_part`; it is
     // answered with `typed`, or cancelled when `accept` is false.
     void expect_keyboard(const QString& caption_part, const QString& typed, bool accept = true);
+    // The next list chooser must have the first header `header_a`; it accepts
+    // row `index` (-1 cancels).
+    void expect_choice(const QString& header_a, int index);
+    // The next combo form answers with these values (accepted when `accept`).
+    void expect_combo(bool accept, const complex_array_type& components = {}, double price = 0,
+                      double count = 0);
+    // The next certificate check returns `t_certificate_id`.
+    void expect_certificate(int t_certificate_id);
     // Expectations not met yet.
-    int pending() const { return static_cast<int>(queue_.size() + keyboard_queue_.size()); }
+    int pending() const {
+        return static_cast<int>(queue_.size() + keyboard_queue_.size() + choices_.size() + combos_.size() +
+                                certificates_.size());
+    }
+    // Rows shown by each list chooser, in order.
+    const QList<list_rows>& choice_rows() const { return choice_rows_; }
     const QStringList& keyboard_captions() const { return keyboard_captions_; }
 
     const QStringList& messages() const { return messages_; }
@@ -33,8 +46,27 @@ class scripted_dialogs : public Dialogs {
     void close_wait_notice() override;
     bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
                         bool fraction_mode) override;
+    int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,
+                         const QString& header_a, const QString& header_b) override;
+    bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,
+                    complex_array_type& components, double& price, double& count) override;
+    int check_certificate(int certificate_id, const QString& mode) override;
 
   private:
+    struct choice_answer {
+        QString header_a;
+        int index;
+    };
+    struct combo_answer {
+        bool accept;
+        complex_array_type components;
+        double price;
+        double count;
+    };
+    std::deque<choice_answer> choices_;
+    std::deque<combo_answer> combos_;
+    std::deque<int> certificates_;
+    QList<list_rows> choice_rows_;
     struct expectation {
         QString text_part;
         bool answer;

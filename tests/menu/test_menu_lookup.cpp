@@ -1,0 +1,438 @@
+#include <QSqlQuery>
+
+#include "menu_fixture.h"
+#include "orders/sales_menu.h"
+#include "orders/stop_list.h"
+
+namespace {
+
+class menu_lookup : public menu_db {
+  protected:
+    sales_menu menu;
+    order_header_struct header;
+    order_table_type lines;
+    QList<std::tuple<int, double, double, int>> added;  // index, count, price, measure
+
+    void SetUp() override {
+        menu_db::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        menu.order_header = &header;
+        menu.order_store = &lines;
+        menu.add_to_order_table = [this](int index, double count, const complex_array_type&, double price,
+                                         int, int measure_id, const QString&) {
+            added << std::make_tuple(index, count, price, measure_id);
+        };
+    }
+    QStringList names(const menu_store_type& store) {
+        QStringList out;
+        for (const menu_struct& m : store) out << m.name;
+        return out;
+    }
+    int index_of(const QString& name) {
+        for (int i = 0; i < menu.menu_store.size(); ++i)
+            if (menu.menu_store[i].name == name) return i;
+        return -1;
+    }
+};
+QV_INSTANTIATE_ENGINES(menu_lookup);
+
+}  // namespace
+
+TEST_P(menu_lookup, group_levels_carry_all_and_path_buttons_from_the_menu) {
+    use_menu();
+    item(10, QStringLiteral("Зеленый чай"), 90);
+    item(11, QStringLiteral("Черный чай"), 80);
+    item(12, QStringLiteral("Удаленный"), 10);
+    item(13, QStringLiteral("Сертификат 1000"), 1000);
+    exec(QStringLiteral("INSERT INTO s_certificates (id,itemid,sum) VALUES (7,13,1000)"));
+    exec(QStringLiteral("INSERT INTO temp_remains (item_id,quantity) VALUES (10,4.5)"));
+    exec(QStringLiteral("INSERT INTO d_stop_list (menu_item_id,employeeid,apid) VALUES (11,11,1)"));
+    menu_row(100, 0, QStringLiteral("Напитки"), 0, 0, 1);
+    menu_row(101, 0, QStringLiteral("Горячие"), 0, 100, 1);
+    menu_row(102, 10, QStringLiteral("Зеленый"), 95, 101);
+    menu_row(103, 11, QStringLiteral("Черный"), 85, 101);
+    menu_row(104, 12, QStringLiteral("Удаленный"), 10, 101);
+    menu_row(105, 13, QStringLiteral("Сертификат"), 1000, 0);
+    exec(QStringLiteral("UPDATE t_menu_items SET mark_deleted=1 WHERE id=104"));
+    // An item of another menu never shows.
+    exec(QStringLiteral(
+        "INSERT INTO t_menu_items (id,menuid,parentid,itemid,name,price) VALUES (200,2,101,10,'x',1)"));
+
+    ASSERT_TRUE(menu.open_group(0));
+    EXPECT_EQ(names(menu.menu_store),
+              (QStringList{QStringLiteral("Напитки"), QStringLiteral("Сертификат 1000")}));
+    EXPECT_EQ(menu.menu_store[1].certificate, 1);
+    EXPECT_EQ(menu.menu_store[1].certificate_id, 7);
+
+    ASSERT_TRUE(menu.open_group(101));
+    EXPECT_EQ(names(menu.menu_store),
+              (QStringList{QStringLiteral("Все"), QStringLiteral("Напитки"), QStringLiteral("Горячие"),
+                           QStringLiteral("Зеленый чай"), QStringLiteral("Черный чай")}));
+    EXPECT_EQ(menu.menu_store[0].pos_id, 0);
+    EXPECT_EQ(menu.menu_store[1].division_id, -1);
+    EXPECT_EQ(menu.menu_store[2].pos_id, 101);
+    const menu_struct& green = menu.menu_store[3];
+    EXPECT_EQ(green.pos_id, 102);
+    EXPECT_EQ(green.item_id, 10);
+    EXPECT_DOUBLE_EQ(green.price, 95);  // the menu's price, not the catalogue's
+    EXPECT_EQ(green.division_id, 4);
+    EXPECT_DOUBLE_EQ(green.remain_count, 4.5);
+    EXPECT_EQ(green.in_stop_list, 0);
+    EXPECT_EQ(menu.menu_store[4].in_stop_list, 1);
+    EXPECT_EQ(menu.now_page, 1);
+
+    // A pressed path button opens its group.
+    menu.press(1);
+    EXPECT_EQ(names(menu.menu_store),
+              (QStringList{QStringLiteral("Все"), QStringLiteral("Напитки"), QStringLiteral("Горячие")}));
+}
+
+TEST_P(menu_lookup, search_covers_the_whole_menu_groups_first_and_at_most_fifteen) {
+    item(1, QStringLiteral("Чайная карта"), 0, 0, 1);
+    for (int i = 0; i < 20; ++i)
+        item(10 + i, QStringLiteral("Чай №%1").arg(i, 2, 10, QLatin1Char('0')), 50, 1);
+    item(40, QStringLiteral("Напиток"), 70, 1);
+    exec(QStringLiteral("UPDATE s_items SET articul='ЧАЙ-7' WHERE id=40"));
+    item(41, QStringLiteral("Кофе"), 90, 1);
+    ASSERT_TRUE(menu.search(QStringLiteral("чай")));
+    ASSERT_EQ(menu.menu_store.size(), 15);
+    EXPECT_EQ(menu.menu_store[0].name, QStringLiteral("Чайная карта"));
+    EXPECT_EQ(index_of(QStringLiteral("Кофе")), -1);
+
+    ASSERT_TRUE(menu.search(QStringLiteral("чай-7")));  // by article
+    EXPECT_EQ(names(menu.menu_store), QStringList{QStringLiteral("Напиток")});
+    // Search text is a value, never SQL.
+    ASSERT_TRUE(menu.search(QStringLiteral("\"' OR 1=1 --")));
+    EXPECT_TRUE(menu.menu_store.isEmpty());
+}
+
+TEST_P(menu_lookup, the_time_price_rule_follows_weekday_dates_and_hours) {
+    item(10, QStringLiteral("Пиво"), 200);
+    // Rule 5: weekdays 12:00-15:00 in December; rule 6: Sundays only.
+    exec(QStringLiteral(
+        "INSERT INTO s_time_price (id,datebegin,dateend,timestart,timeend,one,two,three,four,five,"
+        "six,seven) VALUES (5,'2026-12-01 00:00:00','2026-12-31 23:59:59','12:00:00','15:00:00',"
+        "1,1,1,1,1,0,0),(6,'2026-12-01 00:00:00','2026-12-31 23:59:59','00:00:00','23:59:59',"
+        "0,0,0,0,0,0,1)"));
+    exec(QStringLiteral(
+        "INSERT INTO t_time_price_ap (id,timepriceid,idautomatedpoint) VALUES (1,5,1),(2,6,1)"));
+    exec(
+        QStringLiteral("INSERT INTO t_time_price_items (id,timepriceid,itemid,price) VALUES (1,5,10,150),"
+                       "(2,6,10,120)"));
+    const struct {
+        QDateTime at;
+        double price;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 14), QTime(12, 30)), 150},  // Monday, inside the hours
+        {QDateTime(QDate(2026, 12, 14), QTime(16, 0)), 200},   // Monday, after the hours
+        {QDateTime(QDate(2026, 12, 19), QTime(13, 0)), 200},   // Saturday: no rule
+        {QDateTime(QDate(2026, 12, 20), QTime(13, 0)), 120},   // Sunday: only the "seven" rule
+        {QDateTime(QDate(2027, 1, 4), QTime(13, 0)), 200},     // past the rule's dates
+    };
+    for (const auto& c : cases) {
+        clock_.set(c.at);
+        ASSERT_TRUE(menu.open_group(0));
+        ASSERT_EQ(menu.menu_store.size(), 1);
+        EXPECT_DOUBLE_EQ(menu.menu_store[0].price, c.price) << c.at.toString().toStdString();
+        EXPECT_DOUBLE_EQ(get_item_price(10, 10), c.price) << c.at.toString().toStdString();
+    }
+    // Another trading point's rule does not apply.
+    clock_.set(QDateTime(QDate(2026, 12, 14), QTime(12, 30)));
+    app_state().idap = 9;
+    EXPECT_DOUBLE_EQ(get_item_price(10, 10), 200);
+}
+
+TEST_P(menu_lookup, price_types_take_the_newest_past_price) {
+    item(10, QStringLiteral("Суп"), 100);
+    item(11, QStringLiteral("Хлеб"), 10);
+    exec(QStringLiteral("INSERT INTO s_prices_types (id,name) VALUES (3,'Опт')"));
+    exec(
+        QStringLiteral("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES "
+                       "(1,10,3,80,'2026-11-01 00:00:00'),(2,10,3,70,'2026-12-01 00:00:00'),"
+                       "(3,10,3,10,'2027-01-01 00:00:00'),(4,11,4,1,'2026-01-01 00:00:00')"));
+    ASSERT_TRUE(menu.open_group(0));
+    reprice_menu(menu.menu_store, 3);
+    EXPECT_DOUBLE_EQ(menu.menu_store[index_of(QStringLiteral("Суп"))].price, 70);
+    EXPECT_DOUBLE_EQ(menu.menu_store[index_of(QStringLiteral("Хлеб"))].price, 10);  // no price of type 3
+
+    order_table_type order;
+    order_table_struct soup;
+    soup.item_id = 10;
+    soup.pos_id = 10;
+    soup.count = 2;
+    soup.price = 100;
+    order << soup;
+    soup.status = 1;  // saved lines keep their price
+    order << soup;
+    reprice_lines(order, 3);
+    EXPECT_DOUBLE_EQ(order[0].price, 70);
+    EXPECT_DOUBLE_EQ(order[0].sum, 140);
+    EXPECT_DOUBLE_EQ(order[1].price, 100);
+    // Without rows of the type the new lines fall back to the base price.
+    order[0].price = 5;
+    reprice_lines(order, 99);
+    EXPECT_DOUBLE_EQ(order[0].price, 100);
+}
+
+TEST(bar_code_labels, piece_prefix_first_then_weight) {
+    const struct {
+        const char* code;
+        const char* prefix_c;
+        const char* prefix_w;
+        bool label;
+        bool pieces;
+        int item_code;
+        double quantity;
+    } cases[] = {
+        {"2200123012345", "21", "22", true, false, 123, 1.234},
+        {"2200123012345", "22", "22", true, true, 123, 1234},
+        {"2100042000037", "21", "22", true, true, 42, 3},
+        {"4600123012345", "21", "22", false, false, 0, 0},
+        {"220012301234", "21", "22", false, false, 0, 0},  // 12 characters
+    };
+    for (const auto& c : cases) {
+        const bar_code_label l = parse_bar_code_label(
+            QString::fromLatin1(c.code), QString::fromLatin1(c.prefix_c), QString::fromLatin1(c.prefix_w));
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(l.is_label, c.label);
+        if (!c.label) continue;
+        EXPECT_EQ(l.pieces, c.pieces);
+        EXPECT_EQ(l.item_code, c.item_code);
+        EXPECT_TRUE(l.quantity_ok);
+        EXPECT_DOUBLE_EQ(l.quantity, c.quantity);
+    }
+    EXPECT_FALSE(
+        parse_bar_code_label(QStringLiteral("22001230X2345"), QStringLiteral("21"), QStringLiteral("22"))
+            .quantity_ok);
+}
+
+TEST(menu_pages, forty_one_entries_at_twenty_per_step_make_three_pages) {
+    EXPECT_EQ(menu_total_pages(41, 20), 3);
+    EXPECT_EQ(menu_total_pages(40, 20), 2);
+    EXPECT_EQ(menu_total_pages(0, 20), 0);
+}
+
+TEST_P(menu_lookup, codes_and_labels_find_items_and_add_lines) {
+    item(10, QStringLiteral("Сыр весовой"), 600);
+    exec(QStringLiteral("UPDATE s_items SET idout='123',weight=1,mainShtrih='4600000000017' WHERE id=10"));
+    item(11, QStringLiteral("Йогурт"), 45);
+    exec(QStringLiteral("UPDATE s_items SET idout='77',plu=42 WHERE id=11"));
+    item(12, QStringLiteral("Кефир"), 60);
+    item(13, QStringLiteral("Ряженка"), 70);
+    exec(QStringLiteral("INSERT INTO s_shtrih (id,itemid,shtrih) VALUES (1,12,'4601'),(2,13,'4601')"));
+
+    // Weight label: item code 123, 1.234 kg.
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("2200123012345"), QStringLiteral("barcode")), 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].item_id, 10);
+    EXPECT_DOUBLE_EQ(lines[0].count, 1.234);
+    EXPECT_DOUBLE_EQ(lines[0].price, 600);
+    EXPECT_EQ(lines[0].status, 0);
+    EXPECT_DOUBLE_EQ(header.total_sum, 740.4);
+
+    // Piece label in PLU mode: 3 pieces of PLU 42.
+    update_wp_settings([](wp_settings_t& s) { s.search_by_plu = 1; });
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("2100042000037"), QStringLiteral("barcode")), 1);
+    EXPECT_EQ(lines.last().item_id, 11);
+    EXPECT_DOUBLE_EQ(lines.last().count, 3);
+
+    // A code asks nothing for a piece item; a weighed item found by its main
+    // barcode asks the weight.
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("77"), QStringLiteral("code")), 1);
+    EXPECT_DOUBLE_EQ(lines.last().count, 1);
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("0,5"));
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("4600000000017"), QStringLiteral("barcode")), 1);
+    EXPECT_DOUBLE_EQ(lines.last().count, 0.5);
+
+    // Two items share a barcode: the chooser decides; cancelling adds nothing.
+    dialogs_.expect_choice(QStringLiteral("Товар"), -1);
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("4601"), QStringLiteral("barcode")), 0);
+    dialogs_.expect_choice(QStringLiteral("Товар"), 1);
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("4601"), QStringLiteral("barcode")), 1);
+    EXPECT_EQ(lines.last().item_id, 13);  // sorted by name: Кефир, Ряженка
+    EXPECT_EQ(dialogs_.choice_rows().last().size(), 2);
+
+    // A price type chosen for the line is rounded to whole units.
+    update_wp_settings([](wp_settings_t& s) { s.choose_price_type_front = 1; });
+    exec(QStringLiteral("INSERT INTO s_prices_types (id,name) VALUES (3,'Опт')"));
+    exec(
+        QStringLiteral("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES "
+                       "(1,11,3,39.7,'2026-01-01 00:00:00')"));
+    dialogs_.expect_choice(QStringLiteral("Тип цены"), 0);
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("77"), QStringLiteral("code")), 1);
+    EXPECT_DOUBLE_EQ(lines.last().price, 40);
+
+    const qsizetype before = lines.size();
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("0000"), QStringLiteral("barcode")), 0);
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("' OR ''='"), QStringLiteral("code")), 0);
+    EXPECT_EQ(lines.size(), before);
+}
+
+TEST_P(menu_lookup, codes_search_the_menu_when_the_work_place_has_one) {
+    use_menu();
+    item(10, QStringLiteral("Сыр"), 500);
+    exec(QStringLiteral("UPDATE s_items SET idout='123' WHERE id=10"));
+    menu_row(300, 10, QStringLiteral("Сыр в меню"), 450);
+    EXPECT_EQ(menu.item_bar_code(QStringLiteral("2200123010003"), QStringLiteral("barcode")), 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].pos_id, 300);
+    EXPECT_EQ(lines[0].item_name, QStringLiteral("Сыр в меню"));
+    EXPECT_DOUBLE_EQ(lines[0].count, 1);
+    EXPECT_DOUBLE_EQ(lines[0].price, 450);
+}
+
+TEST_P(menu_lookup, item_press_asks_quantity_units_and_stock) {
+    item(10, QStringLiteral("Рыба"), 300);
+    exec(QStringLiteral("UPDATE s_items SET weight=1 WHERE id=10"));
+    item(11, QStringLiteral("Вода"), 50);
+    item(12, QStringLiteral("Стрижка"), 500);
+    exec(QStringLiteral("UPDATE s_items SET isservice=1 WHERE id=12"));
+    exec(QStringLiteral("INSERT INTO temp_remains (item_id,quantity) VALUES (10,2),(11,1)"));
+    exec(QStringLiteral("INSERT INTO s_units_of_measurement (id,name) VALUES (1,'шт'),(2,'упак')"));
+    exec(
+        QStringLiteral("INSERT INTO s_shtrih (id,itemid,shtrih,measureid,price) VALUES (1,11,'',1,50),"
+                       "(2,11,NULL,2,290.5),(3,11,'4600',1,50)"));
+    update_wp_settings([](wp_settings_t& s) { s.warn_about_remains = 1; });
+    ASSERT_TRUE(menu.open_group(0));
+    const int fish = index_of(QStringLiteral("Рыба"));
+    const int water = index_of(QStringLiteral("Вода"));
+    const int haircut = index_of(QStringLiteral("Стрижка"));
+
+    // A weighed item asks its weight; 2.5 kg is more than the 2 in stock.
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("2,5"));
+    dialogs_.expect(QStringLiteral("Рыба выбрали (2.5) больше чем есть на складе (2) ... Хотите продолжить?"),
+                    false);
+    menu.press(fish);
+    EXPECT_TRUE(added.isEmpty());
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("1.5"));
+    menu.press(fish);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_DOUBLE_EQ(std::get<1>(added[0]), 1.5);
+    // Unreadable or cancelled quantities add nothing.
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("abc"));
+    menu.press(fish);
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QString(), false);
+    menu.press(fish);
+    EXPECT_EQ(added.size(), 1);
+
+    // Unit variants: the chosen row's price (whole units) and unit.
+    dialogs_.expect_choice(QStringLiteral("Ед. Изм"), 1);
+    menu.press(water);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_DOUBLE_EQ(std::get<2>(added[1]), 290);
+    EXPECT_EQ(std::get<3>(added[1]), 2);
+    EXPECT_EQ(dialogs_.choice_rows().last().size(), 2);  // the barcode row is no variant
+    EXPECT_EQ(menu.menu_store[water].has_specification, 1);
+
+    // Refused outright when negative remains are not allowed; services skip the check.
+    update_wp_settings([](wp_settings_t& s) {
+        s.not_allow_negative_remains_sale = 1;
+        s.askCount = 1;
+    });
+    dialogs_.expect_choice(QStringLiteral("Ед. Изм"), -1);
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("3"));
+    dialogs_.expect(QStringLiteral("Вода нехватает на складе!"));
+    menu.press(water);
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("3"));
+    menu.press(haircut);
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_DOUBLE_EQ(std::get<1>(added[2]), 3);
+    // Confirming the keypad untouched gives one piece.
+    dialogs_.expect_keyboard(QStringLiteral("Введите количество"), QStringLiteral("0"));
+    menu.press(haircut);
+    EXPECT_DOUBLE_EQ(std::get<1>(added.last()), 1);
+}
+
+TEST_P(menu_lookup, combos_and_certificates_go_through_their_forms) {
+    item(20, QStringLiteral("Бизнес-ланч"), 0);
+    exec(QStringLiteral("UPDATE s_items SET complex=1 WHERE id=20"));
+    item(21, QStringLiteral("Сертификат"), 1000);
+    exec(QStringLiteral("INSERT INTO s_certificates (id,itemid,sum) VALUES (8,21,1000)"));
+    ASSERT_TRUE(menu.open_group(0));
+    const int lunch = index_of(QStringLiteral("Бизнес-ланч"));
+    const int certificate = index_of(QStringLiteral("Сертификат"));
+
+    complex_array soup;
+    soup.item_id = 30;
+    soup.price = 150;
+    dialogs_.expect_combo(true, {soup}, 150, 2);
+    menu.press(lunch);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_DOUBLE_EQ(std::get<1>(added[0]), 2);
+    EXPECT_DOUBLE_EQ(std::get<2>(added[0]), 150);
+    dialogs_.expect_combo(true, {soup}, 150, 0);
+    dialogs_.expect(QStringLiteral("Нельзя добавить нулевое количество товара!"));
+    menu.press(lunch);
+    dialogs_.expect_combo(false);
+    menu.press(lunch);
+    EXPECT_EQ(added.size(), 1);
+
+    // Certificates: only in the counter sale or the salon, only into an empty order.
+    app_state().interface_value = 3;
+    dialogs_.expect(QStringLiteral("Сертификат нельзя продать в текущем интерфейсе..."));
+    menu.press(certificate);
+    app_state().interface_value = 4;
+    lines << order_table_struct{};
+    dialogs_.expect(QStringLiteral("Нельзя продать сертификат если в счете имеются другие позиции..."));
+    menu.press(certificate);
+    lines.clear();
+    dialogs_.expect_certificate(0);  // not checked
+    menu.press(certificate);
+    EXPECT_EQ(added.size(), 1);
+    dialogs_.expect_certificate(55);
+    menu.press(certificate);
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_DOUBLE_EQ(std::get<1>(added[1]), 1);
+    // An order that sells a certificate takes no second one.
+    order_table_struct sold;
+    sold.certificate_id = 55;
+    lines << sold;
+    dialogs_.expect(QStringLiteral("В счете можно продать только один сертификат..."));
+    menu.press(lunch);
+    EXPECT_EQ(added.size(), 2);
+}
+
+TEST_P(menu_lookup, stop_list_adds_once_removes_and_keeps_a_journal) {
+    item(10, QStringLiteral("Пельмени"), 250);
+    item(11, QStringLiteral("Вареники"), 200);
+    EXPECT_TRUE(add_to_stop_list(10, QStringLiteral("Пельмени")));
+    dialogs_.expect(QStringLiteral("Товар уже в стоп листе..."));
+    EXPECT_FALSE(add_to_stop_list(10, QStringLiteral("Пельмени")));
+    QList<stop_list_row> rows = show_stop_list();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].name, QStringLiteral("Пельмени"));
+    QSqlQuery q = sql_exec(db(), QStringLiteral("SELECT employeeid,apid,menu_item_id FROM d_stop_list"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 11);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toInt(), 10);
+    EXPECT_TRUE(delete_from_stop_list(rows[0].id, rows[0].name));
+    EXPECT_TRUE(show_stop_list().isEmpty());
+    EXPECT_EQ(journal(2), (QStringList{QStringLiteral("Перенос товара Пельмени в стоп лист Петров"),
+                                       QStringLiteral("Удаление товара Пельмени из стоп листа Петров")}));
+}
+
+TEST_P(menu_lookup, an_item_stopped_once_is_stopped_in_every_menu_group) {
+    use_menu();
+    item(10, QStringLiteral("Морс"), 60);
+    menu_row(100, 0, QStringLiteral("Напитки"), 0, 0, 1);
+    menu_row(101, 0, QStringLiteral("Детское"), 0, 0, 1);
+    menu_row(102, 10, QStringLiteral("Морс"), 60, 100);
+    menu_row(103, 10, QStringLiteral("Морс"), 60, 101);
+    ASSERT_TRUE(add_to_stop_list(10, QStringLiteral("Морс")));
+    for (int group : {100, 101}) {
+        ASSERT_TRUE(menu.open_group(group));
+        const int i = index_of(QStringLiteral("Морс"));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(menu.menu_store[i].in_stop_list, 1);
+        menu.press(i);
+    }
+    EXPECT_TRUE(added.isEmpty());
+    // The stop list's own browser lists the menu without prices, "Все" below the top.
+    menu_store_type store;
+    ASSERT_TRUE(menu_sql_slist(store, 100));
+    ASSERT_EQ(store.size(), 2);
+    EXPECT_EQ(store[0].name, QStringLiteral("Все"));
+    EXPECT_EQ(store[1].item_id, 10);
+    EXPECT_DOUBLE_EQ(store[1].price, 0);
+}
