@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "platform/report/capture_backend.h"
 #include "platform/report/report.h"
@@ -282,4 +284,33 @@ TEST_F(report_engine, capture_backend_keeps_printer_copies_text_and_variables) {
     EXPECT_TRUE(jobs[0].text.contains("Официант:   Иванов"));
     EXPECT_EQ(jobs[0].blocks.value("extra"), false);
     EXPECT_EQ(cap.default_printer(), "Бар");
+}
+
+TEST_F(report_engine, dataset_from_a_query_keeps_every_column_as_text) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report_dataset_test");
+        db.setDatabaseName(":memory:");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE t (item_name TEXT, count REAL, price REAL, note TEXT, id INTEGER)"));
+        ASSERT_TRUE(q.exec(
+            "INSERT INTO t VALUES ('Борщ', 2.0, 350.5, NULL, 7), ('Чай', 0.1, 80, ' (с лимоном)', 8)"));
+        ASSERT_TRUE(q.exec("SELECT item_name, count, price, note, id FROM t ORDER BY id"));
+        const report_dataset ds = report_dataset::from_query(q);
+        ASSERT_EQ(ds.size(), 2);
+        EXPECT_EQ(ds.at(0),
+                  (report_dataset::row{
+                      {"item_name", "Борщ"}, {"count", "2"}, {"price", "350.5"}, {"note", ""}, {"id", "7"}}));
+        EXPECT_EQ(ds.at(1).value("count"), "0.1");
+        EXPECT_EQ(ds.at(1).value("note"), " (с лимоном)");
+
+        report r;
+        ASSERT_TRUE(r.load("subschet"));
+        r.set_dataset("f_data_set", ds);
+        report_document d;
+        ASSERT_TRUE(r.render(d)) << r.error().toStdString();
+        EXPECT_TRUE(d.text().contains("Чай (с лимоном)")) << d.text().toStdString();
+        EXPECT_TRUE(d.text().contains("0.1")) << d.text().toStdString();
+    }
+    QSqlDatabase::removeDatabase("report_dataset_test");
 }

@@ -45,7 +45,6 @@ QList<QList<report_span>> wrap_spans(const QList<report_span>& spans, int width)
     struct word {
         QString text;
         report_span fmt;
-        bool space_before;
         bool hard_break;
     };
     // Words with their format; a blank between two words keeps the format of
@@ -59,14 +58,14 @@ QList<QList<report_span>> wrap_spans(const QList<report_span>& spans, int width)
             if (!words.isEmpty() && !space && !words.last().hard_break)
                 words.last().text += cur;  // a format change inside a word
             else
-                words.append(word{cur, s, space, false});
+                words.append(word{cur, s, false});
             cur.clear();
             space = false;
         };
         for (const QChar c : s.text) {
             if (c == QLatin1Char('\n')) {
                 flush();
-                words.append(word{QString(), s, false, true});
+                words.append(word{QString(), s, true});
                 space = false;
             } else if (c == QLatin1Char(' ')) {
                 flush();
