@@ -1,6 +1,7 @@
 #include "payment/fiscal_registrar.h"
 
 #include "common/busy_guard.h"
+#include "db/wp_settings.h"
 #include "payment/fr_atol.h"
 #include "payment/fr_port.h"
 #include "payment/fr_settings.h"
@@ -60,10 +61,10 @@ void create_customer_display() {
 }
 
 QString print_fiscal_receipt(int order_id, const QString& kind) {
-    const fr_settings_t s = fr_settings();
-    if (s.use_FR != 1) return QStringLiteral("ok");
+    const auto s = wp_settings();
+    if (s->use_FR != 1) return QStringLiteral("ok");
     busy_guard busy;
-    switch (s.which_fr_use) {
+    switch (s->which_fr_use) {
         case 0:
             return printOnFRShtrih(order_id, kind);
         case 1:
@@ -79,7 +80,7 @@ QString print_fiscal_receipt(int order_id, const QString& kind) {
 
 bool fr_money(const QString& direction, int amount) {
     busy_guard busy;
-    switch (fr_settings().which_fr_use) {
+    switch (wp_settings()->which_fr_use) {
         case 0:
             return FR_money_action(direction, amount);
         case 1:
@@ -95,7 +96,7 @@ bool fr_money(const QString& direction, int amount) {
 
 QString fr_x_report() {
     busy_guard busy;
-    switch (fr_settings().which_fr_use) {
+    switch (wp_settings()->which_fr_use) {
         case 0:
             return x_Report();
         case 1:
@@ -110,7 +111,7 @@ QString fr_x_report() {
 
 QString fr_z_report() {
     busy_guard busy;
-    switch (fr_settings().which_fr_use) {
+    switch (wp_settings()->which_fr_use) {
         case 0:
             return z_Report();
         case 1:

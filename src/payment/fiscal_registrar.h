@@ -10,7 +10,7 @@
 
 // The fiscal registrar layer: every fiscal operation of the work place goes
 // through here, to the device path of the registrar kind of this machine
-// (fr_settings().which_fr_use). Results are texts: "ok" or an error text.
+// (wp_settings()->which_fr_use). Results are texts: "ok" or an error text.
 
 // The process-wide driver objects, one per kind, created once and shared.
 struct registrar_drivers_t {

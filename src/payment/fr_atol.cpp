@@ -6,6 +6,7 @@
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
+#include "db/wp_settings.h"
 #include "payment/fiscal_registrar.h"
 #include "payment/fr_receipt_queries.h"
 #include "payment/fr_receipt_text.h"
@@ -168,7 +169,7 @@ QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
                 switch_off(&fr);
                 return result;
             }
-            if (fr_settings().micro_F != 1) {
+            if (wp_settings()->micro_F != 1) {
                 result = print_item_lines(db, order_id, print, receipt_dots_atol, true);
                 print_charge_lines(order, print, receipt_dots_atol, 1);
             }

@@ -6,7 +6,7 @@ class FprnM45;
 
 // The ATOL path of the registrar layer (kinds 2 and 3, Elves-Micro-F).
 // Amounts go to the device divided by 100 when "elvis_div_sum" is "1"; with
-// fr_settings().micro_F the receipt carries only the registered position.
+// wp_settings()->micro_F the receipt carries only the registered position.
 QString getFR_ATOLstatus(FprnM45* driver);
 QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind);
 bool FR_money_atoll(FprnM45* driver, const QString& direction, int amount);

@@ -7,6 +7,7 @@
 #include "common/formats.h"
 #include "common/money.h"
 #include "db/sql.h"
+#include "db/wp_settings.h"
 #include "payment/fr_settings.h"
 #include "shell/setting_names.h"
 
@@ -162,8 +163,9 @@ receipt_order_row read_receipt_order(QSqlDatabase db, int order_id) {
 }
 
 QList<receipt_line_row> read_receipt_lines(QSqlDatabase db, int order_id) {
-    const bool note_on = local_flag_on(setting::print_note_in_order);
-    const bool components_on = !local_flag_on(setting::not_print_combo_staff);
+    const auto s = wp_settings();
+    const bool note_on = s->print_note_in_order;
+    const bool components_on = !s->not_print_combo_staff;
     QSqlQuery q = sql_exec(db, receipt_lines_sql(is_mysql_connection(db), note_on, components_on),
                            {order_id, order_id});
     QList<receipt_line_row> rows;

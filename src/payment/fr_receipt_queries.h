@@ -59,8 +59,8 @@ QString receipt_order_sql(bool mysql);
 // note_on = "print_note_in_order", components_on = not "not_print_combo_staff".
 QString receipt_lines_sql(bool mysql, bool note_on, bool components_on);
 
-// Run the queries (db_error on failure). The lines query follows the local
-// settings "print_note_in_order" and "not_print_combo_staff".
+// Run the queries (db_error on failure). The lines query follows the
+// work-place flags print_note_in_order and not_print_combo_staff.
 receipt_order_row read_receipt_order(QSqlDatabase db, int order_id);
 QList<receipt_line_row> read_receipt_lines(QSqlDatabase db, int order_id);
 

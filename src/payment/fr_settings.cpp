@@ -1,30 +1,15 @@
 #include "payment/fr_settings.h"
 
-#include <mutex>
-
 #include "platform/devices/device_passwords.h"
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"
 
 namespace {
-std::mutex g_mutex;
-fr_settings_t g_settings;
-
 QString setting_or(const char* name, const char* fallback) {
     const QString v = read_setting(QString::fromLatin1(name)).trimmed();
     return v.isEmpty() ? QString::fromLatin1(fallback) : v;
 }
 }  // namespace
-
-fr_settings_t fr_settings() {
-    std::lock_guard lock(g_mutex);
-    return g_settings;
-}
-
-void set_fr_settings(const fr_settings_t& s) {
-    std::lock_guard lock(g_mutex);
-    g_settings = s;
-}
 
 int fr_kind_from_text(const QString& text) {
     bool ok = false;

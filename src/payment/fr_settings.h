@@ -2,17 +2,9 @@
 
 #include <QString>
 
-// The work-place values that steer the registrar layer. The settings load
-// fills them once (and again after a reload); tests set them directly.
-struct fr_settings_t {
-    int use_FR = 0;         // s_automated_point.useFR: 1 = fiscal receipts are printed
-    int which_fr_use = -1;  // registrar kind 0-3, -1 none chosen
-    int micro_F = 0;        // 1 = ATOL receipts carry only the registered position
-    int displ_b = 0;        // 1 = a customer display is attached
-};
-
-fr_settings_t fr_settings();
-void set_fr_settings(const fr_settings_t& s);
+// The registrar layer reads the work place's use_FR, which_fr_use, micro_F
+// and displ_b, and the receipt flags, from the work-place settings snapshot
+// (db/wp_settings.h); the device flags below are read where they are used.
 
 // "which_fr_use" as stored: a text that is not a number counts as 0.
 int fr_kind_from_text(const QString& text);

@@ -60,6 +60,10 @@ void emulator_core::record_call(const QString& member, const QVariantList& args)
 bool emulator_core::take_fault(const QString& member, int& code, QString& description) {
     const auto it = faults_.find(member.toLower());
     if (it == faults_.end()) return false;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return false;
+    }
     const device_fault f = it->second;
     if (f.once) faults_.erase(it);
     if (f.raise) throw device_error(f.description);

@@ -26,6 +26,7 @@ struct device_fault {
     QString description;  // its result description
     bool raise = false;   // the call raises device_error(description) instead
     bool once = false;    // the fault disappears after it fired
+    int skip = 0;         // calls of the member that pass before the fault fires
 };
 
 // What every emulator shares: the ordered call journal, the paper tape, the
