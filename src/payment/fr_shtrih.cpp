@@ -355,8 +355,9 @@ QString x_Report() {
         fr.connect();
         int code = fr.PrintReportWithoutCleaning();
         QString failure = code != 0 ? report_error(fr, prefix) : QString();
+        fr.WaitForPrinting();
         // A refused report stays refused whatever the wait answers.
-        if (code == 0 && fr.WaitForPrinting() != 0) {
+        if (code == 0 && fr.ResultCode() != 0) {
             code = fr.ResultCode();
             failure = report_error(fr, prefix);
         }

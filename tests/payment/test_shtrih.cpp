@@ -292,7 +292,10 @@ TEST_P(shtrih_registrar, x_and_z_reports) {
     // A refused X keeps the device's reason, whatever the wait answers.
     shtrih().inject_fault(QStringLiteral("PrintReportWithoutCleaning"),
                           {80, QStringLiteral("Идет печать"), false, true});
+    shtrih().clear_journal();
     EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать"));
+    EXPECT_EQ(shtrih().journal_text(), (status_ok + QStringList{"connect", "PrintReportWithoutCleaning",
+                                                                "WaitForPrinting", "disconnect"}));
     EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать")));
 
     // A refused Z on an open shift is an error, not "ok".
