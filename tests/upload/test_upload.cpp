@@ -400,6 +400,12 @@ TEST_P(upload, every_document_kind_goes_up_once_and_keeps_the_back_office_id) {
                            .arg(doc("urv", urv2).id)));
     EXPECT_TRUE(logged(QStringLiteral("Ответ от отправки странных действий : %1").arg(act.id)));
     EXPECT_TRUE(logged(QStringLiteral("Ответ от отправки ЛОГОВ : %1").arg(lg.id)));
+    // Replies are logged, the documents themselves are not.
+    for (const QString& l : lines) {
+        EXPECT_FALSE(l.contains(QStringLiteral("утро")) || l.contains(QStringLiteral("без лука")) ||
+                     l.contains(QStringLiteral("\"employee_id\"")))
+            << l.toStdString();
+    }
 
     // Confirmed rows are never sent again; only what can never go up is left.
     pass();
@@ -755,4 +761,22 @@ TEST_P(upload, purge_deletes_nothing_when_the_first_id_is_no_integer_or_a_delete
     purge();
     EXPECT_EQ(sql_value(db(), "SELECT count(*) FROM d_order").toInt(), 0);
     EXPECT_EQ(sql_value(db(), "SELECT count(*) FROM t_order").toInt(), 0);
+}
+
+TEST_P(upload, a_kind_that_fails_locally_ends_only_itself) {
+    const int shift = add_shift();
+    const int order = add_order({.shift = shift});
+    add_line(order, 141, 1, 150);
+    const int action = add_action(order, shift);
+    const int log = add_log(1);
+    sql_exec(db(), "DROP TABLE d_urv_transactions");
+    const qsizetype log_from = diagnostic_log::instance().lines().size();
+    pass();
+    EXPECT_FALSE(cell("d_order", "idlink", order).isNull());
+    EXPECT_FALSE(cell("z_strange_actions", "idlink", action).isNull());
+    EXPECT_FALSE(cell("z_logs", "`desc`", log).isNull());
+    const QStringList lines = log_lines_since(log_from);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.contains("Ошибка при отправке документов d_urv_transactions ");
+    })) << lines.join('\n').toStdString();
 }
