@@ -26,6 +26,8 @@ bool is_mysql() {
     return TDM_BASE::instance().base_type() == QLatin1String("mysql");
 }
 
+double item_price_under_rule(int rule, int item_id, int pos_id);
+
 // Weekday flag columns: Sunday first, as DAYOFWEEK()-1 counts.
 const char* const kDayColumns[] = {"seven", "one", "two", "three", "four", "five", "six"};
 
@@ -50,29 +52,12 @@ double read_price(const QVariant& v, const QString& name) {
     return p;
 }
 
-// Stock of many items in one pass: the first temp_remains row of each.
-QHash<int, double> remains_of(const QList<int>& ids) {
-    QHash<int, double> out;
-    QSqlDatabase db = main_db();
-    for (qsizetype from = 0; from < ids.size(); from += 500) {
-        const QList<int> part = ids.mid(from, 500);
-        QStringList marks;
-        QVariantList values;
-        for (int id : part) {
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        QSqlQuery q = sql_exec(
-            db,
-            QStringLiteral("SELECT item_id,quantity FROM temp_remains WHERE item_id IN (%1) ORDER BY id")
-                .arg(marks.join(QLatin1Char(','))),
-            values);
-        while (q.next()) {
-            const int id = q.value(0).toInt();
-            if (!out.contains(id)) out.insert(id, q.value(1).toDouble());
-        }
-    }
-    return out;
+// The first temp_remains row of the item, as get_remain_count reads it.
+QString remain_column(const QString& item) {
+    return QStringLiteral(
+               "(SELECT tr0.quantity FROM temp_remains as tr0 WHERE tr0.item_id=%1 ORDER BY tr0.id "
+               "LIMIT 1) as remain_count")
+        .arg(item);
 }
 
 // Newest price per item of a price type, dated up to now.
@@ -195,21 +180,30 @@ void reprice_lines(order_table_type& lines, int price_type_id) {
         write_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + e.text());
         return;
     }
+    int rule = 0;
+    if (prices.isEmpty()) {
+        try {
+            rule = current_time_price_rule(main_db(), app_state().idap);
+        } catch (const db_error& e) {
+            write_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + e.text());
+            return;
+        }
+    }
     for (order_table_struct& l : lines) {
         if (l.complex == 1 || l.status == 1) continue;
         if (prices.isEmpty())
-            l.price = get_item_price(l.item_id, l.pos_id);
+            l.price = item_price_under_rule(rule, l.item_id, l.pos_id);
         else if (prices.contains(l.item_id))
             l.price = prices.value(l.item_id);
         l.sum = l.count * l.price;
     }
 }
 
-double get_item_price(int item_id, int pos_id) {
+namespace {
+double item_price_under_rule(int rule, int item_id, int pos_id) {
     const wp_settings_t& s = *wp_settings();
     try {
         QSqlDatabase db = main_db();
-        const int rule = current_time_price_rule(db, app_state().idap);
         if (s.menu_id == 0)
             return sql_value(
                        db,
@@ -235,6 +229,18 @@ double get_item_price(int item_id, int pos_id) {
         return 0;
     }
 }
+}  // namespace
+
+double get_item_price(int item_id, int pos_id) {
+    int rule = 0;
+    try {
+        rule = current_time_price_rule(main_db(), app_state().idap);
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + e.text());
+        return 0;
+    }
+    return item_price_under_rule(rule, item_id, pos_id);
+}
 
 int get_item_specifications(int item_id, list_rows& rows) {
     QSqlQuery q =
@@ -252,7 +258,7 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
     const wp_settings_t& s = *wp_settings();
     QSqlDatabase db = main_db();
     bool ok = true;
-    QList<QVariantMap> rows;
+    menu_store_type found;
     try {
         const int rule = current_time_price_rule(db, app_state().idap);
         QString sql;
@@ -271,9 +277,10 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
                     "NULL "
                     "THEN si.price ELSE tpi.price END) as price,si.i_printer as division_id,si.weight as "
                     "weight,si.complex as complex,") +
-                certificate_columns() +
+                certificate_columns() + QStringLiteral("si.isservice as isservice,") +
+                remain_column(QStringLiteral("si.id")) +
                 QStringLiteral(
-                    "si.isservice as isservice FROM s_items as si  LEFT JOIN s_certificates as sc ON "
+                    " FROM s_items as si  LEFT JOIN s_certificates as sc ON "
                     "sc.itemid=si.id  LEFT JOIN (SELECT timepriceid as id,itemid,price as price FROM "
                     "t_time_price_items WHERE timepriceid=?) AS tpi ON tpi.itemid = si.id LEFT JOIN "
                     "d_stop_list "
@@ -296,9 +303,10 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
                     "ELSE si.name END) as item_name,(CASE WHEN tpi.id IS NULL THEN tmi.price ELSE tpi.price "
                     "END) "
                     "as price,tmi.printer as division_id,si.weight as weight,si.complex as complex,") +
-                certificate_columns() +
+                certificate_columns() + QStringLiteral("si.isservice as isservice,") +
+                remain_column(QStringLiteral("tmi.itemid")) +
                 QStringLiteral(
-                    "si.isservice as isservice FROM t_menu_items as tmi  LEFT JOIN s_items as si ON "
+                    " FROM t_menu_items as tmi  LEFT JOIN s_items as si ON "
                     "si.id=tmi.itemid LEFT JOIN s_certificates as sc ON sc.itemid=si.id  LEFT JOIN (SELECT "
                     "timepriceid as id,itemid,price as price FROM t_time_price_items WHERE timepriceid=?) AS "
                     "tpi "
@@ -317,7 +325,24 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
             }
         }
         QSqlQuery q = sql_exec(db, sql, values);
-        rows = rows_of(q);
+        while (q.next()) {
+            menu_struct m;
+            m.in_stop_list = q.value(0).toInt();
+            m.pos_id = q.value(1).toInt();
+            m.item_id = q.value(2).toInt();
+            m.isgroup = q.value(3).toInt();
+            m.name = q.value(4).toString();
+            m.price = read_price(q.value(5), m.name);
+            m.division_id = q.value(6).toInt();
+            m.weight = q.value(7).toInt();
+            m.complex = q.value(8).toInt();
+            m.certificate = q.value(9).toInt();
+            m.certificate_id = q.value(10).toInt();
+            m.isservice = q.value(11).toInt();
+            m.remain_count = q.value(12).toDouble();  // the stock of get_remain_count, read with the row
+            m.has_specification = 0;
+            found << m;
+        }
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + e.text());
         ok = false;
@@ -332,32 +357,7 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
         temp_array << all;
         temp_array << get_groups(parent_id_p);
     }
-    QList<int> ids;
-    for (const QVariantMap& r : rows) ids << r.value(QStringLiteral("item_id")).toInt();
-    QHash<int, double> remains;
-    try {
-        remains = remains_of(ids);
-    } catch (const db_error& e) {
-        write_log(e.text());
-    }
-    for (const QVariantMap& r : rows) {
-        menu_struct m;
-        m.pos_id = r.value(QStringLiteral("pos_id")).toInt();
-        m.item_id = r.value(QStringLiteral("item_id")).toInt();
-        m.in_stop_list = r.value(QStringLiteral("in_stop_list")).toInt();
-        m.isgroup = r.value(QStringLiteral("isgroup")).toInt();
-        m.name = r.value(QStringLiteral("item_name")).toString();
-        m.remain_count = remains.value(m.item_id, 0);
-        m.price = read_price(r.value(QStringLiteral("price")), m.name);
-        m.division_id = r.value(QStringLiteral("division_id")).toInt();
-        m.weight = r.value(QStringLiteral("weight")).toInt();
-        m.complex = r.value(QStringLiteral("complex")).toInt();
-        m.certificate = r.value(QStringLiteral("certificate")).toInt();
-        m.certificate_id = r.value(QStringLiteral("certificate_id")).toInt();
-        m.isservice = r.value(QStringLiteral("isservice")).toInt();
-        m.has_specification = 0;
-        temp_array << m;
-    }
+    temp_array << found;
     if (&temp_array == &menu_store) {
         now_page = temp_array.isEmpty() ? 0 : 1;
         first_no = 0;
@@ -552,12 +552,22 @@ void sales_menu::sell_item(int index) {
 int sales_menu::item_bar_code(const QString& bar_code, const QString& type_) {
     const wp_settings_t& s = *wp_settings();
     const bar_code_label label = parse_bar_code_label(bar_code, s.prefix_c, s.prefix_w);
-    QString sql;
+    const bool by_barcode = !label.is_label && type_ != QLatin1String("code");
     QVariantList values{bar_code};
-    const QString joins = QStringLiteral(
+    QString joins = QStringLiteral(
         "LEFT JOIN (SELECT itemid,shtrih FROM s_shtrih WHERE shtrih=? GROUP BY itemid) as sh ON "
         "sh.itemid=si.id "
         "LEFT JOIN s_items_plu as sip ON sip.item_id=si.id LEFT JOIN temp_remains as tr ON tr.item_id=si.id");
+    if (by_barcode) {
+        // The item's main barcode or one of its further barcodes, as a small
+        // set of ids joined first, so both engines look the rest up by index.
+        joins += QStringLiteral(
+                     " INNER JOIN (SELECT id as bid FROM s_items WHERE mainShtrih=? UNION SELECT itemid FROM "
+                     "s_shtrih WHERE shtrih=?) as bc ON bc.bid=") +
+                 (s.menu_id == 0 ? QStringLiteral("si.id") : QStringLiteral("tmi.itemid"));
+        values << bar_code << bar_code;
+    }
+    QString sql;
     if (s.menu_id == 0) {
         sql =
             QStringLiteral(
@@ -581,12 +591,9 @@ int sales_menu::item_bar_code(const QString& bar_code, const QString& type_) {
     } else if (label.is_label) {
         sql += QStringLiteral(" and (si.idout=? or ROUND(si.idlink)=?)");
         values << QString::number(label.item_code) << label.item_code;
-    } else if (type_ == QLatin1String("code")) {
+    } else if (!by_barcode) {
         sql += QStringLiteral(" and si.idout=?");
         values << bar_code;
-    } else {
-        sql += QStringLiteral(" and (si.mainShtrih=? or sh.shtrih=?)");
-        values << bar_code << bar_code;
     }
     sql += s.menu_id == 0 ? QStringLiteral(" ORDER BY si.isgroup DESC,si.name")
                           : QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name");
