@@ -260,10 +260,23 @@ void backoffice_server::route(const std::string& method, const std::string& path
         if (!qpath.endsWith(QLatin1String("inet_status.php")))
             log_request(req, wp.wpid, res.status > 0 ? res.status : 200, reply);
     };
-    if (method == "GET")
+    if (method == "GET") {
         http_->Get(path_pattern(path), run);
-    else
-        http_->Post(path_pattern(path), run);
+        return;
+    }
+    // The body is read here rather than by the library, which refuses form
+    // bodies above 8 KB: a large order or journal batch must get through.
+    http_->Post(path_pattern(path), [run](const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& reader) {
+        httplib::Request r = req;
+        reader([&](const char* data, size_t len) {
+            r.body.append(data, len);
+            return true;
+        });
+        if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") == 0)
+            httplib::detail::parse_query_text(r.body, r.params);
+        run(r, res);
+    });
 }
 
 void backoffice_server::log_request(const httplib::Request& req, int wpid, int status, const QString& reply) {

@@ -275,3 +275,20 @@ TEST_F(simulator_test, login_passwords_are_not_kept_in_the_request_log) {
     EXPECT_TRUE(requests.last().second.contains("login=zal1.demo"));
     EXPECT_FALSE(requests.last().second.contains("password=demo"));
 }
+
+TEST_F(simulator_test, a_large_batch_is_accepted_whole) {
+    // 100 journal rows of Cyrillic text: far more than the 8 KB a form body
+    // may carry by the HTTP library's default.
+    bo_fields f{{"type", "z_logs"}, {"item_count", "100"}};
+    for (int i = 0; i < 100; ++i)
+        f.append({QStringLiteral("logs%1").arg(i),
+                  obj({{"id", QString::number(i + 1)},
+                       {"dt", "2026-12-14 10:00:00"},
+                       {"descr",
+                        QStringLiteral("Официант : Вход - Смирнова Анастасия Владимировна %1").arg(i)}})});
+    ASSERT_GT(bo_client::form_encode(f).size(), 8192);
+    const QStringList ids = client_->php("recieveDoc.php", f).split(';');
+    ASSERT_EQ(ids.size(), 100);
+    for (const QString& id : ids) EXPECT_GT(id.toLongLong(), 0) << id.toStdString();
+    EXPECT_EQ(sim_->store().documents("log").size(), 100);
+}
