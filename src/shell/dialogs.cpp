@@ -4,6 +4,8 @@
 #include <QThread>
 #include <atomic>
 
+#include "orders/order_types.h"
+#include "shell/keypad_rules.h"
 #include "shell/logs.h"
 
 namespace {
@@ -66,12 +68,7 @@ bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QSt
     if (!d) return false;
     QString typed;
     if (!d->keyboard_input(def, is_pwd, caption, typed, fraction_mode)) return false;
-    if (is_pwd)
-        result = typed;
-    else if (typed.isEmpty() || typed == def)
-        result = QStringLiteral("1");
-    else
-        result = comma_to_point(typed);
+    result = keypad_result(def, typed, is_pwd);
     return true;
 }
 
@@ -122,4 +119,34 @@ bool show_combo(int item_id, const QString& item_name, const order_header_struct
 int check_certificate(int certificate_id, const QString& mode) {
     Dialogs* d = g_dialogs.load();
     return d ? d->check_certificate(certificate_id, mode) : 0;
+}
+
+bool virtual_keyboard_input(QString& text) {
+    text.clear();
+    Dialogs* d = g_dialogs.load();
+    if (!d) return false;
+    const bool ok = d->virtual_keyboard_input(text);
+    if (!ok) text.clear();
+    return ok;
+}
+
+bool edit_order_note(order_header_struct& header) {
+    Dialogs* d = g_dialogs.load();
+    if (!d) return false;
+    QString result;
+    if (!d->edit_note(QStringLiteral("Комментарий к счету"), header.note, result)) return false;
+    header.note = result;
+    return true;
+}
+
+void edit_shift_note(const QString& text, QString& result) {
+    result = text;
+    Dialogs* d = g_dialogs.load();
+    if (!d) return;
+    QString edited;
+    if (d->edit_note(QStringLiteral("Примечание к смене"), text, edited)) result = edited;
+}
+
+void show_local_settings() {
+    if (Dialogs* d = g_dialogs.load()) d->show_local_settings();
 }

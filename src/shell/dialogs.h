@@ -9,6 +9,8 @@
 // Rows offered by the list chooser: one map per row, keyed by column name.
 using list_rows = QList<QVariantMap>;
 
+struct order_header_struct;
+
 // Every modal interaction of the program passes through this interface. The
 // program installs the real forms; tests install a scripted implementation.
 // Work forms that one screen opens from another get their entry here too.
@@ -44,6 +46,37 @@ class Dialogs {
     // The certificate check in "sale" mode: the t_certificates id of the
     // checked certificate, 0 when none was checked.
     virtual int check_certificate(int certificate_id, const QString& mode);
+
+    // The full text keyboard: true and `text` typed on "Принять"; false and
+    // `text` empty on "Закрыть".
+    virtual bool virtual_keyboard_input(QString& text) {
+        text.clear();
+        return false;
+    }
+    // The note editor titled `caption`, starting with `text`; true and `result`
+    // (each line followed by a line break) on "Добавить".
+    virtual bool edit_note(const QString& caption, const QString& text, QString& result) {
+        (void)caption;
+        result = text;
+        return false;
+    }
+    // The local settings form, once its password was given.
+    virtual void show_local_settings() {}
+
+    // Start-up forms. The required-files check: true when every file is there.
+    virtual bool check_files() { return false; }
+    // The first-start wizard: 1 accepted, 13 left with "Выход"; `sync_station`
+    // is the state of "Синхронизацию выполняет этот компьютер".
+    virtual int first_start_help(bool mysql_page, bool& sync_station) {
+        (void)mysql_page;
+        sync_station = false;
+        return 13;
+    }
+    // The account login form; true when the work place logged in through it.
+    virtual bool login_form() { return false; }
+    // The splash picture shown while the program starts.
+    virtual void show_splash() {}
+    virtual void hide_splash() {}
 };
 
 // Installs the implementation (not owned); nullptr leaves none, and then
@@ -71,3 +104,12 @@ bool show_combo(int item_id, const QString& item_name, const order_header_struct
 int check_certificate(int certificate_id, const QString& mode);
 // Every "," replaced by ".".
 QString comma_to_point(const QString& text);
+
+// The full text keyboard; `text` is empty when closed without "Принять".
+bool virtual_keyboard_input(QString& text);
+// The order's comment; true when "Добавить" changed it.
+bool edit_order_note(order_header_struct& header);
+// The shift's note: `result` is the edited text, or `text` when cancelled.
+void edit_shift_note(const QString& text, QString& result);
+// The local settings form (after its password was given).
+void show_local_settings();

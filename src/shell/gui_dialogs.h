@@ -1,19 +1,41 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 #include "shell/dialogs.h"
 #include "shell/tfm_inf_form.h"
 
+class TFM_KEY_BOARD;
+class TFM_LOGO;
+
 // The real forms behind the dialogs seam.
 class gui_dialogs : public Dialogs {
   public:
+    gui_dialogs();
+    ~gui_dialogs() override;
+
     bool show_message(const QString& text, const QString& kind, bool auto_close, int interval) override;
     void show_wait_notice(const QString& text) override;
     void close_wait_notice() override;
+    bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
+                        bool fraction_mode) override;
+    bool virtual_keyboard_input(QString& text) override;
+    int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,
+                         const QString& header_a, const QString& header_b) override;
+    bool edit_note(const QString& caption, const QString& text, QString& result) override;
+    bool check_files() override;
+    int first_start_help(bool mysql_page, bool& sync_station) override;
+    bool login_form() override;
+    void show_splash() override;
+    void hide_splash() override;
 
     TFM_INF_FORM* wait_notice() const { return notice_; }
+    // The keypad form, created once for the run.
+    TFM_KEY_BOARD& key_board();
 
   private:
     QPointer<TFM_INF_FORM> notice_;
+    std::unique_ptr<TFM_KEY_BOARD> key_board_;
+    std::unique_ptr<TFM_LOGO> logo_;
 };

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "shell/dialogs.h"
 
@@ -27,7 +28,7 @@ class scripted_dialogs : public Dialogs {
     // Expectations not met yet.
     int pending() const {
         return static_cast<int>(queue_.size() + keyboard_queue_.size() + choices_.size() + combos_.size() +
-                                certificates_.size());
+                                certificates_.size() + virtual_queue_.size() + note_queue_.size());
     }
     // Rows shown by each list chooser, in order.
     const QList<list_rows>& choice_rows() const { return choice_rows_; }
@@ -51,6 +52,27 @@ class scripted_dialogs : public Dialogs {
     bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,
                     complex_array_type& components, double& price, double& count) override;
     int check_certificate(int certificate_id, const QString& mode) override;
+
+    // The next text keyboard answers `typed` ("Принять") or is closed.
+    void expect_virtual_keyboard(const QString& typed, bool accept = true);
+    // The next note editor must have a caption containing `caption_part`;
+    // it answers `text` ("Добавить") or is cancelled.
+    void expect_note(const QString& caption_part, const QString& text, bool accept = true);
+    int local_settings_opened() const { return local_settings_opened_; }
+
+    // Start-up forms; a form without a handler fails the test.
+    std::function<bool()> on_check_files;
+    std::function<int(bool mysql_page, bool& sync_station)> on_first_start_help;
+    std::function<bool()> on_login_form;
+    int splash_hidden = 0;
+
+    bool virtual_keyboard_input(QString& text) override;
+    bool edit_note(const QString& caption, const QString& text, QString& result) override;
+    void show_local_settings() override { ++local_settings_opened_; }
+    bool check_files() override;
+    int first_start_help(bool mysql_page, bool& sync_station) override;
+    bool login_form() override;
+    void hide_splash() override { ++splash_hidden; }
 
   private:
     struct choice_answer {
@@ -79,6 +101,9 @@ class scripted_dialogs : public Dialogs {
     };
     std::deque<keyboard_answer> keyboard_queue_;
     QStringList keyboard_captions_;
+    std::deque<keyboard_answer> virtual_queue_;
+    std::deque<keyboard_answer> note_queue_;
+    int local_settings_opened_ = 0;
     QStringList messages_;
     QStringList notices_;
     bool notice_open_ = false;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The one style sheet of the work place: large touch targets, one sans family
+// with Cyrillic, colour only where it means something. Screens mark their
+// buttons with a "role" property instead of picking colours:
+//   "primary" (pay, save), "danger" (refuse, delete, close shift),
+//   "ok" (paid, ready), "waiting" (printed, waiting), "key" (keypad keys).
+QString program_style_sheet();
+void apply_program_style(QApplication& app);
+// Sets the role of a widget (re-polishes it when the role changes).
+void set_role(QWidget* w, const char* role);

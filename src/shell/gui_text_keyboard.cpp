@@ -1,0 +1,80 @@
+#include "shell/gui_text_keyboard.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/gui_style.h"
+
+text_keyboard::text_keyboard(layout l, QWidget* target, QWidget* parent) : QFrame(parent), target_(target) {
+    setObjectName(l == layout::russian ? QStringLiteral("ru_key") : QStringLiteral("en_key"));
+    const QStringList rows = l == layout::russian
+                                 ? QStringList{QStringLiteral("1234567890-="), QStringLiteral("ЙЦУКЕНГШЩЗХЪ"),
+                                               QStringLiteral("ФЫВАПРОЛДЖЭ"), QStringLiteral("ЯЧСМИТЬБЮ.,")}
+                                 : QStringList{QStringLiteral("1234567890-="), QStringLiteral("QWERTYUIOP[]"),
+                                               QStringLiteral("ASDFGHJKL;'"), QStringLiteral("ZXCVBNM,./")};
+    auto* v = new QVBoxLayout(this);
+    v->setSpacing(6);
+    v->setContentsMargins(0, 0, 0, 0);
+    for (const QString& row : rows) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(6);
+        for (const QChar c : row) {
+            auto* b = new QPushButton(QString(c), this);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setMinimumSize(60, 60);
+            if (c.isLetter()) letters_ << b;
+            connect(b, &QPushButton::clicked, this, [this, b] { press(b->text()); });
+            h->addWidget(b);
+        }
+        v->addLayout(h);
+    }
+    auto* last = new QHBoxLayout;
+    auto* shift = new QPushButton(QStringLiteral("\u21e7"), this);
+    shift->setObjectName(QStringLiteral("key_shift"));
+    shift->setFocusPolicy(Qt::NoFocus);
+    connect(shift, &QPushButton::clicked, this, [this] { set_upper(!upper_); });
+    auto* space = new QPushButton(QStringLiteral("Пробел"), this);
+    space->setObjectName(QStringLiteral("key_space"));
+    space->setFocusPolicy(Qt::NoFocus);
+    connect(space, &QPushButton::clicked, this, [this] { press(QStringLiteral(" ")); });
+    auto* back = new QPushButton(QStringLiteral("\u2190"), this);
+    back->setObjectName(QStringLiteral("key_back"));
+    back->setFocusPolicy(Qt::NoFocus);
+    connect(back, &QPushButton::clicked, this, [this] { press(QStringLiteral("\b")); });
+    last->addWidget(shift);
+    last->addWidget(space, 1);
+    last->addWidget(back);
+    v->addLayout(last);
+}
+
+void text_keyboard::set_upper(bool upper) {
+    upper_ = upper;
+    for (QPushButton* b : letters_) b->setText(upper ? b->text().toUpper() : b->text().toLower());
+}
+
+void text_keyboard::press(const QString& text) {
+    if (!target_) return;
+    int key = 0;
+    if (text == QLatin1String("\b"))
+        key = Qt::Key_Backspace;
+    else if (text == QLatin1String(" "))
+        key = Qt::Key_Space;
+    const QString typed = key == Qt::Key_Backspace ? QString() : text;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(target_, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(target_, &release);
+    target_->setFocus();
+}
+
+void switch_keyboard_language(text_keyboard* ru_key, text_keyboard* en_key, QPushButton* button) {
+    const bool to_russian = ru_key->isHidden();
+    ru_key->setVisible(to_russian);
+    en_key->setVisible(!to_russian);
+    button->setText(to_russian ? QStringLiteral("Сменить язык: РУССКИЙ")
+                               : QStringLiteral("Сменить язык: АНГЛИСКИЙ"));
+}
