@@ -46,8 +46,8 @@ class main_form : public db_test {
         db_test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(apply_schema());
-        set(setting::pwd_salt, simulator::pwd_salt());
-        set(setting::emp_salt, simulator::emp_salt());
+        set(setting::pwd_salt, QStringLiteral("0f1e2d3c4b5a6978"));
+        set(setting::emp_salt, QStringLiteral("k7p2x9q4m1z8w3v6"));
         app_state().idap = 1;
         app_state().wpid = 1;
         app_state().settings_missing = false;
