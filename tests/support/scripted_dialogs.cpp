@@ -95,60 +95,62 @@ int scripted_dialogs::check_certificate(int certificate_id, const QString&) {
     const int id = certificates_.front();
     certificates_.pop_front();
     return id;
-    void scripted_dialogs::expect_virtual_keyboard(const QString& typed, bool accept) {
-        virtual_queue_.push_back({QString(), typed, accept});
-    }
+}
 
-    bool scripted_dialogs::virtual_keyboard_input(QString & text) {
-        if (virtual_queue_.empty()) {
-            ADD_FAILURE() << "unexpected text keyboard";
-            text.clear();
-            return false;
-        }
-        const keyboard_answer a = virtual_queue_.front();
-        virtual_queue_.pop_front();
-        text = a.accept ? a.typed : QString();
-        return a.accept;
-    }
+void scripted_dialogs::expect_virtual_keyboard(const QString& typed, bool accept) {
+    virtual_queue_.push_back({QString(), typed, accept});
+}
 
-    void scripted_dialogs::expect_note(const QString& caption_part, const QString& text, bool accept) {
-        note_queue_.push_back({caption_part, text, accept});
+bool scripted_dialogs::virtual_keyboard_input(QString& text) {
+    if (virtual_queue_.empty()) {
+        ADD_FAILURE() << "unexpected text keyboard";
+        text.clear();
+        return false;
     }
+    const keyboard_answer a = virtual_queue_.front();
+    virtual_queue_.pop_front();
+    text = a.accept ? a.typed : QString();
+    return a.accept;
+}
 
-    bool scripted_dialogs::edit_note(const QString& caption, const QString& text, QString& result) {
-        result = text;
-        if (note_queue_.empty()) {
-            ADD_FAILURE() << "unexpected note editor: " << caption.toStdString();
-            return false;
-        }
-        const keyboard_answer a = note_queue_.front();
-        note_queue_.pop_front();
-        EXPECT_TRUE(caption.contains(a.caption_part)) << "note editor \"" << caption.toStdString() << "\"";
-        if (a.accept) result = a.typed;
-        return a.accept;
-    }
+void scripted_dialogs::expect_note(const QString& caption_part, const QString& text, bool accept) {
+    note_queue_.push_back({caption_part, text, accept});
+}
 
-    bool scripted_dialogs::check_files() {
-        if (!on_check_files) {
-            ADD_FAILURE() << "unexpected required-files check";
-            return false;
-        }
-        return on_check_files();
+bool scripted_dialogs::edit_note(const QString& caption, const QString& text, QString& result) {
+    result = text;
+    if (note_queue_.empty()) {
+        ADD_FAILURE() << "unexpected note editor: " << caption.toStdString();
+        return false;
     }
+    const keyboard_answer a = note_queue_.front();
+    note_queue_.pop_front();
+    EXPECT_TRUE(caption.contains(a.caption_part)) << "note editor \"" << caption.toStdString() << "\"";
+    if (a.accept) result = a.typed;
+    return a.accept;
+}
 
-    int scripted_dialogs::first_start_help(bool mysql_page, bool& sync_station) {
-        sync_station = false;
-        if (!on_first_start_help) {
-            ADD_FAILURE() << "unexpected first-start wizard";
-            return 13;
-        }
-        return on_first_start_help(mysql_page, sync_station);
+bool scripted_dialogs::check_files() {
+    if (!on_check_files) {
+        ADD_FAILURE() << "unexpected required-files check";
+        return false;
     }
+    return on_check_files();
+}
 
-    bool scripted_dialogs::login_form() {
-        if (!on_login_form) {
-            ADD_FAILURE() << "unexpected login form";
-            return false;
-        }
-        return on_login_form();
+int scripted_dialogs::first_start_help(bool mysql_page, bool& sync_station) {
+    sync_station = false;
+    if (!on_first_start_help) {
+        ADD_FAILURE() << "unexpected first-start wizard";
+        return 13;
     }
+    return on_first_start_help(mysql_page, sync_station);
+}
+
+bool scripted_dialogs::login_form() {
+    if (!on_login_form) {
+        ADD_FAILURE() << "unexpected login form";
+        return false;
+    }
+    return on_login_form();
+}
