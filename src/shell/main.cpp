@@ -1,9 +1,12 @@
 // The work place's entry.
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QSqlDatabase>
 #include <cstdio>
 
+#include "db/load_settings.h"
 #include "db/tdm_base.h"
 #include "orders/tdm_work_base.h"
 #include "platform/system/system.h"
@@ -12,6 +15,7 @@
 #include "shell/gui_style.h"
 #include "shell/shell_rules.h"
 #include "shell/tfm_main.h"
+#include "sync/sync_cycle.h"
 #include "sync/tdm_http.h"
 
 namespace {
@@ -51,15 +55,34 @@ int main(int argc, char* argv[]) {
     // built; a value without one opens nothing.
     screens().clear();
 
+    // The synchronisation cycle keeps its own timers; the form shows its progress.
+    sync_cycle& sync = sync_cycle::instance();
+    main_form.load_settings = [] { return load_settings(); };
+    main_form.on_sync_tick = [&sync] { sync.on_timer(); };
+    main_form.sync_running = [&sync] { return sync.running(); };
+    main_form.stop_sync = [&sync] { sync.stop(); };
+    if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_inf_download")))
+        QObject::connect(&sync, &sync_cycle::progress_text, l, &QLabel::setText, Qt::QueuedConnection);
+    if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_ap_wp")))
+        QObject::connect(&sync, &sync_cycle::lbl_ap_wp, l, &QLabel::setText, Qt::QueuedConnection);
+    if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_last_sync")))
+        QObject::connect(&sync, &sync_cycle::lbl_last_sync, l, &QLabel::setText, Qt::QueuedConnection);
+
     main_form.FormCreate();
     int exit_code = 0;
     if (!main_form.FormShow(exit_code)) {
         TDM_BASE::instance().disconnectDB();
         return exit_code;
     }
+    const bool quick_first = main_form.Timer->interval() == 1000;
+    main_form.Timer->stop();
+    main_form.tmr_check_need_load_config->stop();
+    sync.start(quick_first);
     dialogs.hide_splash();
     main_form.show();
     const int rc = app.exec();
+    sync.stop();
+    sync.wait_idle(60000);
     install_dialogs(nullptr);
     return main_form.exited() ? 0 : rc;
 }

@@ -409,7 +409,7 @@ bool TFM_MAIN::checkPassword(const QString& pwd) {
         return false;
     }
     if (app_state().settings_missing) {
-        if (FThread) {
+        if (synchronising()) {
             show_message(
                 QStringLiteral("Пожалуйста перезапустите программу, для загрузки новых параметров..."));
         } else {
@@ -550,7 +550,7 @@ void TFM_MAIN::btn_settingsClick() {
 }
 
 void TFM_MAIN::btn_sync_mfClick() {
-    if (busy() || FThread) return;
+    if (busy() || synchronising()) return;
     if (!show_message(QStringLiteral("Хотите выполнить синхронизацию?"), QStringLiteral("dlg"))) return;
     if (on_sync_tick) on_sync_tick();
 }
@@ -620,7 +620,7 @@ void TFM_MAIN::tick(QTimer* timer) {
 
 void TFM_MAIN::btn_exitClick() {
     if (busy()) return;
-    if (FThread) {
+    if (synchronising()) {
         show_message(QStringLiteral("Дождитесь окончания синхронизации..."));
         return;
     }
@@ -648,6 +648,7 @@ void TFM_MAIN::exit_program() {
         }
         for (QTimer* t : {Timer, Timer_upd, tmr_pb, tmr_check_need_load_config, Timer_posua, tmr_chat})
             t->stop();
+        if (stop_sync) stop_sync();
         TDM_BASE& base = TDM_BASE::instance();
         base.kill_workplace_session();
         base.stop_session_timers();

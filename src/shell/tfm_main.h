@@ -49,6 +49,11 @@ class TFM_MAIN : public QWidget {
 
     // Set while a synchronisation cycle runs (owned by the cycle).
     QThread* FThread = nullptr;
+    // The synchronisation module's own word on whether a cycle runs.
+    std::function<bool()> sync_running;
+    // Stops the synchronisation timers for good (exit).
+    std::function<void()> stop_sync;
+    bool synchronising() const { return FThread != nullptr || (sync_running && sync_running()); }
     int rec_count = 0;
     // The SQLite file name chosen at creation and again at exit.
     QString sqlite_file_name() const { return sqlite_file_; }
