@@ -1,0 +1,15 @@
+#include "sync/program_services.h"
+
+#include "db/load_settings.h"
+#include "payment/fiscal_registrar.h"
+#include "sync/sync_cycle.h"
+#include "sync/upload.h"
+
+void install_program_services() {
+    sync_cycle::instance().set_uploader([](QSqlDatabase db) { start_reverse_sync(db); },
+                                        [](QSqlDatabase db) { purge_uploaded_orders(db); });
+    set_device_factory([](const wp_settings_t& s) {
+        if (s.use_FR == 1) create_fr_driver(s.which_fr_use);  // shows and logs its own failure
+        if (s.displ_b == 1) create_customer_display();
+    });
+}
