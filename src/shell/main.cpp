@@ -8,13 +8,18 @@
 
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
+#include "orders/gui_order_dialogs.h"
 #include "orders/tdm_work_base.h"
+#include "payment/fiscal_registrar.h"
+#include "platform/report/gui_report_preview.h"
+#include "platform/report/report_preview.h"
 #include "platform/system/system.h"
 #include "shell/dialogs.h"
 #include "shell/gui_dialogs.h"
 #include "shell/gui_style.h"
 #include "shell/shell_rules.h"
 #include "shell/tfm_main.h"
+#include "sync/program_services.h"
 #include "sync/sync_cycle.h"
 #include "sync/tdm_http.h"
 
@@ -40,8 +45,12 @@ int main(int argc, char* argv[]) {
     if (lock < 0) return refuse_start(QStringLiteral("Невозможно создать мьютекс"));
     if (lock == 1) return refuse_start(QStringLiteral("Программа уже запущена"));
 
-    gui_dialogs dialogs;
+    gui_order_dialogs dialogs;
     install_dialogs(&dialogs);
+    gui_report_previewer previewer;
+    install_report_previewer(&previewer);
+    // The upload on the synchronisation cycle, the devices of the settings.
+    install_program_services();
 
     // What lives for the whole run, in this order.
     TFM_MAIN main_form;
@@ -83,6 +92,8 @@ int main(int argc, char* argv[]) {
     const int rc = app.exec();
     sync.stop();
     sync.wait_idle(60000);
+    release_registrar_drivers();
+    install_report_previewer(nullptr);
     install_dialogs(nullptr);
     return main_form.exited() ? 0 : rc;
 }
