@@ -1,0 +1,374 @@
+#include "payment/payment_flow.h"
+
+#include <QDateTime>
+
+#include "common/app_state.h"
+#include "common/money.h"
+#include "db/sql.h"
+#include "db/tdm_base.h"
+#include "db/wp_settings.h"
+#include "orders/tdm_work_base.h"
+#include "payment/customer_display.h"
+#include "payment/fiscal_registrar.h"
+#include "payment/payment_forms.h"
+#include "shell/dialogs.h"
+#include "shell/logs.h"
+#include "sync/tdm_http.h"
+
+namespace {
+
+QSqlDatabase main_connection() {
+    return TDM_BASE::instance().dbConnect();
+}
+
+bool pays_at_table(payment_caller c) {
+    return c == payment_caller::waiter || c == payment_caller::cash_desk;
+}
+
+bool saves_order(const payment_request& r) {
+    return (r.caller == payment_caller::counter_sale || r.caller == payment_caller::return_bill) &&
+           r.header.id == 0;
+}
+
+// Sold certificates of the bill, each followed by ";" (12;15;).
+QString sold_certificates(const order_table_type& lines) {
+    QString ids;
+    for (const order_table_struct& l : lines)
+        if (l.certificate_id > 0) ids += QString::number(l.certificate_id) + QLatin1Char(';');
+    return ids;
+}
+
+bool uses_certificate(const payment_request& r) {
+    return r.header.use_certificates == 1 && r.header.t_certificate_id > 0;
+}
+
+int deposit_pay_type() {
+    try {
+        return sql_value(main_connection(),
+                         QStringLiteral("SELECT cumulativeTypePay FROM s_automated_point WHERE id=?"),
+                         {app_state().idap.load()}, 0)
+            .toInt();
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
+        return 0;
+    }
+}
+
+// The amounts taken from the client's deposit: the order's amount when paid
+// in the deposit type alone, each deposit part's net sum (its money less the
+// change it carries) when split. Read from the payment itself, so it is known
+// before anything is written.
+QList<double> deposit_debits(const payment_request& r) {
+    QList<double> out;
+    if (r.caller == payment_caller::return_bill) return out;
+    const int deposit = deposit_pay_type();
+    if (deposit == 0) return out;
+    if (r.pay_id != 0) {
+        if (r.pay_id == deposit) out.append(r.header.total_sum);
+        return out;
+    }
+    for (const pay_type_sum& p : r.parts)
+        if (p.sum_pay > 0 && p.id_pay == deposit) out.append(round_to(p.sum_pay + p.cash_pay, 2));
+    return out;
+}
+
+QString first_line(const QString& reply) {
+    return reply.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+QString post_certificates(const QString& type, const QString& ids, const QString& link_key) {
+    return TDM_HTTP::instance().postQuery(
+        QStringLiteral("/front/php_local/update_t_certificates.php"),
+        {QStringLiteral("type=") + type, QStringLiteral("t_certificate_id=") + ids,
+         QStringLiteral("order_id=") + link_key},
+        30000);
+}
+
+QString post_deposit(const payment_request& r, const QString& link_key, double value) {
+    return TDM_HTTP::instance().postQuery(
+        QStringLiteral("/front/php_local/set_deposit.php"),
+        {QStringLiteral("employee_id=") + QString::number(r.header.employee_id),
+         QStringLiteral("client_id=") + QString::number(r.client_id ? r.client_id : r.header.client_id),
+         QStringLiteral("order_id=0"), QStringLiteral("idlink=") + link_key,
+         QStringLiteral("value=") + num_text(value)},
+        30000);
+}
+
+bool default_settle(const payment_request& r, int, const QString& link_key, QString& error) {
+    TDM_HTTP& http = TDM_HTTP::instance();
+    // A sold certificate that the back office did not register does not stop
+    // the sale; the cashier is told.
+    const QString sold = sold_certificates(r.lines);
+    if (!sold.isEmpty()) {
+        if (!http.check_internet_connection()) {
+            show_message(QStringLiteral("Невозможно продать сертификат без подключения к интернету!"));
+        } else {
+            const QString reply = post_certificates(QStringLiteral("sale"), sold, link_key);
+            if (first_line(reply) != QLatin1String("001")) show_message(reply);
+        }
+    }
+    if (uses_certificate(r)) {
+        if (!http.check_internet_connection()) {
+            error = QStringLiteral(
+                "Невозможно оплатить счет, который использует сертификат без подключения к "
+                "интернету!");
+            show_message(error);
+            return false;
+        }
+        const QString reply =
+            post_certificates(QStringLiteral("use"), QString::number(r.header.t_certificate_id), link_key);
+        if (first_line(reply) != QLatin1String("001")) {
+            error = reply;
+            show_message(reply);
+            return false;
+        }
+    }
+    const QList<double> debits = deposit_debits(r);
+    if (!debits.isEmpty()) {
+        if (!http.check_internet_connection()) {
+            error = QStringLiteral("Для списания депозита у клиента нужен интернет..");
+            show_message(error);
+            return false;
+        }
+        for (double value : debits) {
+            const QString reply = post_deposit(r, link_key, value);
+            if (reply.isEmpty()) show_message(QStringLiteral("Ошибка при списании баланса у клиента..."));
+            if (!reply.contains(QLatin1String("ok"))) {
+                error = reply.isEmpty() ? QStringLiteral("Ошибка при списании баланса у клиента...") : reply;
+                if (!reply.isEmpty()) show_message(reply);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The deposit is given back by a debit of the opposite sign under the same
+// link key. A certificate has no way back: it is left to the reconciliation.
+bool default_reverse(const payment_request& r, int, const QString& link_key, QString& error) {
+    bool ok = true;
+    QStringList left;
+    if (!sold_certificates(r.lines).isEmpty() || uses_certificate(r)) {
+        ok = false;
+        left << QStringLiteral("сертификаты");
+    }
+    for (double value : deposit_debits(r)) {
+        const QString reply = post_deposit(r, link_key, -value);
+        if (!reply.contains(QLatin1String("ok"))) {
+            ok = false;
+            left << QStringLiteral("депозит ") + num_text(value);
+        }
+    }
+    if (!ok) error = left.join(QStringLiteral(", "));
+    return ok;
+}
+
+bool needs_settlement(const payment_request& r) {
+    return !sold_certificates(r.lines).isEmpty() || uses_certificate(r) || !deposit_debits(r).isEmpty();
+}
+
+// A failure after the back office was settled: undo the settlement, or keep
+// a record for the reconciliation (action journal, uploaded) and tell the
+// cashier.
+void undo_settlement(const payment_request& r, int order_id, const QString& link_key, bool settled,
+                     payment_result& result) {
+    if (!settled) return;
+    payment_settlement& s = payment_settlements();
+    QString error;
+    if (s.reverse && s.reverse(r, order_id, link_key, error)) {
+        write_log(QStringLiteral("Оплата счета №%1 не проведена, списание в бэк-офисе отменено (%2)")
+                      .arg(order_id)
+                      .arg(link_key));
+        return;
+    }
+    result.reconciliation = true;
+    const QString text = QStringLiteral(
+                             "Сверка: оплата счета №%1 не проведена, но в бэк-офисе остались "
+                             "списания по ключу %2: %3")
+                             .arg(order_id)
+                             .arg(link_key, error);
+    write_log(text);
+    write_local_log(text);
+    add_action_log(text, 7);
+    show_message(QStringLiteral("Оплата не проведена, но списание в бэк-офисе отменить не удалось (") +
+                 error + QStringLiteral(").\r\nСообщите администратору: счет №") + QString::number(order_id));
+}
+
+void report_print_error(const QString& error, int order_id, const QString& log_text, const QString& message,
+                        payment_result& result) {
+    write_log(log_text + QString::number(order_id) + error);
+    show_message(message + QStringLiteral("\r\n") + error);
+    result.print_errors.append(error);
+}
+
+}  // namespace
+
+payment_settlement& payment_settlements() {
+    static payment_settlement s = backoffice_settlement();
+    return s;
+}
+
+payment_settlement backoffice_settlement() {
+    return {default_settle, default_reverse};
+}
+
+payment_outside_steps& payment_steps() {
+    static payment_outside_steps s;
+    return s;
+}
+
+QString order_link_key(int order_id) {
+    QVariant v;
+    try {
+        v = sql_value(main_connection(), QStringLiteral("SELECT creationdt FROM d_order WHERE id=?"),
+                      {order_id});
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
+    }
+    QString stamp;
+    if (v.typeId() == QMetaType::QDateTime)
+        stamp = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    else
+        stamp = v.toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(19);
+    return QString::number(order_id) + stamp;
+}
+
+payment_result complete_payment(const payment_request& request) {
+    payment_result result;
+    payment_request r = request;
+    r.header.sum_from_client = r.sum_from_client;
+    TDM_BASE& base = TDM_BASE::instance();
+    TDM_WORK_BASE& work = TDM_WORK_BASE::instance();
+    const auto settings = wp_settings();
+    int order_id = r.header.id;
+    bool save_inside = saves_order(r);
+    const QString receipt_kind =
+        r.caller == payment_caller::return_bill ? QStringLiteral("return") : QStringLiteral("sale");
+
+    // The back office is settled before the local transaction opens; its link
+    // key needs the order's id, so an order that is not saved yet is saved
+    // (unpaid) first.
+    bool settled = false;
+    QString link_key;
+    if (needs_settlement(r)) {
+        if (save_inside) {
+            if (!base.start_transaction()) {
+                result.error = QStringLiteral("Не удалось начать транзакцию");
+                show_message(result.error);
+                return result;
+            }
+            order_id = work.save_to_base(r.header, r.lines, QString());
+            if (order_id == 0 || !base.commit_transaction()) {
+                if (order_id != 0) base.rollback_transaction();
+                result.error = QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! ");
+                return result;
+            }
+            save_inside = false;
+            r.header.id = order_id;
+            result.order_id = order_id;
+        }
+        link_key = order_link_key(order_id);
+        payment_settlement& s = payment_settlements();
+        if (s.settle && !s.settle(r, order_id, link_key, result.error)) return result;
+        settled = true;
+    }
+
+    if (!base.start_transaction()) {
+        result.error = QStringLiteral("Не удалось начать транзакцию");
+        show_message(result.error);
+        undo_settlement(r, order_id, link_key, settled, result);
+        return result;
+    }
+    if (save_inside) {
+        order_id = work.save_to_base(r.header, r.lines, QString());
+        if (order_id == 0) {  // save_to_base has rolled back and told the cashier
+            result.error = QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! ");
+            return result;
+        }
+        r.header.id = order_id;
+    }
+    if (r.before_pay && !r.before_pay(order_id)) {
+        base.rollback_transaction();
+        result.error = QStringLiteral("Оплата не проведена");
+        undo_settlement(r, order_id, link_key, settled, result);
+        result.order_id = save_inside ? 0 : result.order_id;
+        return result;
+    }
+    if (!work.pay_order(order_id, r.pay_id, r.sum_from_client, r.parts, r.client_id, r.interface_p,
+                        r.header)) {
+        // pay_order has rolled back and shown the error.
+        result.error = QStringLiteral("Ошибка выполнения запроса при оплате счета!");
+        undo_settlement(r, order_id, link_key, settled, result);
+        if (save_inside) result.order_id = 0;
+        return result;
+    }
+    // The fiscal receipt is the last step that can fail before the commit.
+    const QString receipt = print_fiscal_receipt(order_id, receipt_kind);
+    if (receipt != QLatin1String("ok")) {
+        base.rollback_transaction();
+        result.error = receipt;
+        show_message(QStringLiteral("Ошибка сохранения счета! ") + receipt);
+        undo_settlement(r, order_id, link_key, settled, result);
+        if (save_inside) result.order_id = 0;
+        return result;
+    }
+    if (!base.commit_transaction()) {
+        base.rollback_transaction();
+        result.error = QStringLiteral("Ошибка сохранения счета!");
+        // A receipt is on paper for a payment that is not stored: the cashier
+        // must know at once.
+        result.receipt_without_payment = settings->use_FR == 1;
+        const QString text = QStringLiteral(
+                                 "Чек по счету №%1 напечатан, но оплата не сохранена в базе! "
+                                 "Оформите возврат чека или повторите оплату.")
+                                 .arg(order_id);
+        write_log(text);
+        write_local_log(text);
+        show_message(QStringLiteral("Ошибка сохранения счета! ") + text);
+        undo_settlement(r, order_id, link_key, settled, result);
+        if (save_inside) result.order_id = 0;
+        return result;
+    }
+    result.paid = true;
+    result.order_id = order_id;
+
+    if (r.after_commit) r.after_commit(order_id);
+    if (pays_at_table(r.caller)) add_strange_action(9, order_id, 0, r.header.total_sum);
+    show_display_paid(r.sum_from_client, r.sum_from_client - r.header.total_sum);
+    payment_outside_steps& steps = payment_steps();
+    if (pays_at_table(r.caller) && settings->useTableDesign == 1 && steps.remove_table_link)
+        steps.remove_table_link(r.header.object_id, order_id);
+
+    if (r.caller == payment_caller::counter_sale) {
+        if (settings->printsubordinfastfood == 1 && steps.print_sub_ord) {
+            const QString e = steps.print_sub_ord(order_id);
+            if (!e.isEmpty())
+                report_print_error(
+                    e, order_id,
+                    QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника! #"),
+                    QStringLiteral("Счет был сохранен! Но произошла ошибка при печати подзаказника!"),
+                    result);
+        }
+        if (settings->printorder == 1 && steps.print_order) {
+            const QString e = steps.print_order(order_id);
+            if (!e.isEmpty())
+                report_print_error(
+                    e, order_id,
+                    QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета на оплату! #"),
+                    QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета на оплату!"),
+                    result);
+        }
+    }
+    // The return slip is always printed; every other payment as the work
+    // place says.
+    const bool paid_bill = r.caller == payment_caller::return_bill || settings->printorderpay == 1;
+    if (paid_bill && steps.print_ord_pay) {
+        const QString e = steps.print_ord_pay(order_id);
+        if (!e.isEmpty())
+            report_print_error(
+                e, order_id,
+                QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета об оплате! #"),
+                QStringLiteral("Счет был сохранен! Но произошла ошибка при печати счета об оплате!"), result);
+    }
+    return result;
+}
