@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <cstdio>
 
+#include "cashdesk/gui_cashdesk_forms.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
 #include "orders/gui_order_dialogs.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
     // Work screens by interface value: each screen is added here as it is
     // built; a value without one opens nothing.
     screens().clear();
+    install_cash_desk();
 
     // The synchronisation cycle keeps its own timers; the form shows its progress.
     sync_cycle& sync = sync_cycle::instance();

@@ -1,0 +1,36 @@
+#include "cashdesk/gui_cashdesk_forms.h"
+
+#include "cashdesk/tfm_add_money.h"
+#include "cashdesk/tfm_cash.h"
+#include "cashdesk/tfm_cash_options.h"
+#include "cashdesk/tfm_change_fr.h"
+#include "cashdesk/tfm_select_report.h"
+#include "shell/shell_rules.h"
+
+void gui_cashdesk_forms::show_cash_options() {
+    TFM_CASH_OPTIONS form;
+    form.exec();
+}
+
+bool gui_cashdesk_forms::show_add_money(const QString& kind) {
+    TFM_ADD_MONEY form(kind);
+    form.exec();
+    return form.created_without_fr();
+}
+
+void gui_cashdesk_forms::show_select_report() {
+    TFM_SELECT_REPORT form;
+    form.exec();
+}
+
+void gui_cashdesk_forms::show_change_fr() {
+    TFM_CHANGE_FR form;
+    form.exec();
+}
+
+void install_cash_desk() {
+    static gui_cashdesk_forms forms;
+    install_cashdesk_forms(&forms);
+    screens().add(2, [] { show_cash_desk(true); });
+    screens().add(5, [] { show_cash_desk(false); });
+}

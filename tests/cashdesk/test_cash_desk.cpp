@@ -1,0 +1,261 @@
+// The cash desk screen in the cashier's and the hall administrator's modes:
+// its list and filters, the checks before a payment, the links to the other
+// screens and the keys.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "cashdesk/tfm_cash.h"
+#include "cashdesk/tfm_cash_options.h"
+#include "cashdesk_fixture.h"
+#include "common/app_state.h"
+#include "db/sql.h"
+#include "db/wp_settings.h"
+#include "shell/setting_names.h"
+#include "shell/settings_store.h"
+
+class cash_desk : public cashdesk_test {
+  protected:
+    void SetUp() override {
+        cashdesk_test::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        install_cashdesk_forms(&forms_);
+    }
+    // Three bills: printed and unpaid at table 5, open, and paid by card.
+    void three_bills(int shift) {
+        bill printed;
+        printed.shift = shift;
+        printed.idout = "1";
+        printed.closed = 0;
+        printed.totalsum = 300;
+        printed.objectid = 5;
+        printed_ = add_bill(printed);
+        bill open;
+        open.shift = shift;
+        open.idout = "2";
+        open.closed = 0;
+        open.printed = 0;
+        open.totalsum = 150;
+        open_ = add_bill(open);
+        bill paid;
+        paid.shift = shift;
+        paid.idout = "3";
+        paid.paymentid = 2;
+        paid.totalsum = 500;
+        paid.clientid = 7;
+        paid.employeeid = 3;
+        paid_ = add_bill(paid);
+    }
+    static QStringList row(TFM_CASH& f, int r) {
+        auto* g = f.findChild<QTableWidget*>("grid_orders");
+        QStringList out;
+        for (int c = 0; c < g->columnCount(); ++c)
+            out.append(g->item(r, c) ? g->item(r, c)->text() : QString());
+        return out;
+    }
+    static void select(TFM_CASH& f, int r) {
+        f.findChild<QTableWidget*>("grid_orders")->setCurrentCell(r, 0);
+    }
+    static void filter(TFM_CASH& f, int index) {
+        f.findChild<QComboBox*>("cb_filter")->setCurrentIndex(index);
+        f.fill_grid();
+    }
+    static QPushButton* btn(TFM_CASH& f, const char* name) { return f.findChild<QPushButton*>(name); }
+
+    scripted_cashdesk_forms forms_;
+    int printed_ = 0, open_ = 0, paid_ = 0;
+};
+QV_INSTANTIATE_ENGINES(cash_desk);
+
+TEST_P(cash_desk, lists_the_bills_of_the_shift_under_each_filter) {
+    const int id = add_shift();
+    three_bills(id);
+    bill old;
+    old.shift = id - 1;
+    old.closed = 0;
+    add_bill(old);  // another shift's bill is never listed
+
+    TFM_CASH f(true);
+    f.show();
+    EXPECT_EQ(f.findChild<QLabel*>("lbl_emp")->text(), "Сотрудник: Иванова");
+    EXPECT_EQ(f.findChild<QLabel*>("lbl_date_time")->text(), "ОТ: 14.12.2026 09:00:00 ДО: --:--:--");
+    EXPECT_EQ(f.findChild<QComboBox*>("cb_filter")->currentText(), "Неоплаченные");
+    ASSERT_EQ(f.bills().size(), 2);
+    EXPECT_EQ(row(f, 0), (QStringList{"Открыт", "2", "", "150.00", "Не выбран", "", "Иванова"}));
+    EXPECT_EQ(row(f, 1), (QStringList{"Распечатан", "1", "Наличные", "300.00", "Стол 5", "", "Иванова"}));
+
+    filter(f, 0);
+    EXPECT_EQ(f.findChild<QComboBox*>("cb_filter")->currentText(), "Оплаченные");
+    ASSERT_EQ(f.bills().size(), 1);
+    EXPECT_EQ(row(f, 0),
+              (QStringList{"Оплачен", "3", "Карта", "500.00", "Не выбран", "ООО Поставщик", "Петров"}));
+
+    filter(f, 2);
+    ASSERT_EQ(f.bills().size(), 3);
+    EXPECT_EQ(f.bills().at(0).order_id, paid_);  // newest first
+
+    // The cursor keeps its row when the list is read again.
+    select(f, 1);
+    sql_exec(db(), QStringLiteral("UPDATE d_order SET totalsum=310 WHERE id=?"), {open_});
+    f.tmr_refreshTimer();
+    ASSERT_NE(f.selected(), nullptr);
+    EXPECT_EQ(f.selected()->order_id, open_);
+    EXPECT_EQ(row(f, 1).at(3), "310.00");
+    EXPECT_EQ(f.findChild<QTimer*>("tmr_refresh")->interval(), 15000);
+}
+
+TEST_P(cash_desk, cashier_and_hall_administrator_modes) {
+    {
+        // No shift: only opening is offered; X only with a registrar.
+        TFM_CASH f(true);
+        f.show();
+        EXPECT_TRUE(btn(f, "btn_open_change")->isEnabled());
+        EXPECT_FALSE(btn(f, "btn_close_change")->isEnabled());
+        EXPECT_TRUE(btn(f, "btn_x_report")->isHidden());
+        EXPECT_TRUE(btn(f, "btn_chat")->isHidden());
+        EXPECT_EQ(f.findChild<QLabel*>("lbl_date_time")->text(), "--.--.--");
+        EXPECT_TRUE(f.bills().isEmpty());
+        dialogs_.expect("Выберите счет...");
+        f.btn_payClick();
+
+        dialogs_.expect("Хотите открыть смену?", true);
+        QTest::mouseClick(btn(f, "btn_open_change"), Qt::LeftButton);
+        EXPECT_FALSE(btn(f, "btn_open_change")->isEnabled());
+        EXPECT_TRUE(btn(f, "btn_close_change")->isEnabled());
+        EXPECT_TRUE(f.findChild<QLabel*>("lbl_date_time")->text().startsWith("ОТ: 14.12.2026 12:00:00"));
+
+        QTest::mouseClick(btn(f, "btn_cash"), Qt::LeftButton);
+        QTest::mouseClick(btn(f, "btn_other_reports"), Qt::LeftButton);
+        EXPECT_EQ(forms_.calls, (QStringList{"cash_options", "select_report"}));
+    }
+    update_wp_settings([](wp_settings_t& s) { s.use_FR = 1; });
+    write_setting(QString::fromLatin1(setting::chat), "1");
+    {
+        TFM_CASH f(true);
+        f.show();
+        EXPECT_FALSE(btn(f, "btn_x_report")->isHidden());
+        EXPECT_FALSE(btn(f, "btn_chat")->isHidden());
+    }
+    {
+        TFM_CASH f(false);
+        f.show();
+        for (const char* name :
+             {"btn_open_change", "btn_close_change", "btn_x_report", "btn_pay", "btn_cash"})
+            EXPECT_TRUE(btn(f, name)->isHidden()) << name;
+        for (const char* name :
+             {"btn_view", "btn_options", "btn_note", "btn_total_report", "btn_other_reports", "btn_exit"})
+            EXPECT_FALSE(btn(f, name)->isHidden()) << name;
+        for (QPushButton* b : f.findChildren<QPushButton*>()) {
+            EXPECT_GE(b->minimumWidth(), 60) << b->objectName().toStdString();
+            EXPECT_GE(b->minimumHeight(), 60) << b->objectName().toStdString();
+        }
+    }
+}
+
+TEST_P(cash_desk, payment_checks_the_bill_first) {
+    three_bills(add_shift());
+    QList<int> paid;
+    cashdesk_links().pay_bill = [&](int order_id) {
+        paid.append(order_id);
+        sql_exec(db(), QStringLiteral("UPDATE d_order SET closed=1 WHERE id=?"), {order_id});
+        return true;
+    };
+    TFM_CASH f(true);
+    f.show();
+    filter(f, 2);
+    select(f, 0);  // paid
+    dialogs_.expect("Счет уже оплачен!");
+    f.btn_payClick();
+    select(f, 1);  // open
+    dialogs_.expect("Нельзя оплатить нераспечатанный счет!");
+    f.btn_payClick();
+    EXPECT_TRUE(paid.isEmpty());
+
+    select(f, 2);  // printed
+    QTest::mouseClick(btn(f, "btn_pay"), Qt::LeftButton);
+    EXPECT_EQ(paid, QList<int>{printed_});
+    // Back to the unpaid bills, where the paid one is gone.
+    EXPECT_EQ(f.findChild<QComboBox*>("cb_filter")->currentText(), "Неоплаченные");
+    ASSERT_EQ(f.bills().size(), 1);
+    EXPECT_EQ(f.bills().first().order_id, open_);
+}
+
+TEST_P(cash_desk, view_and_options_open_the_bill_as_the_mode_allows) {
+    three_bills(add_shift());
+    QStringList opened;
+    int interface_inside = 0;
+    cashdesk_links().show_sales_form = [&](int mode, int order_id) {
+        opened.append(QString::number(mode) + ":" + QString::number(order_id));
+        interface_inside = app_state().interface_value;
+    };
+    cashdesk_links().show_order_options = [&](int order_id, bool cashier) {
+        opened.append(QString("options:%1:%2").arg(order_id).arg(cashier));
+    };
+    {
+        TFM_CASH f(true);
+        f.show();
+        select(f, 1);
+        f.btn_viewClick();
+        update_wp_settings([](wp_settings_t& s) { s.cash_can_change_order = 1; });
+        f.btn_viewClick();
+        EXPECT_EQ(interface_inside, 3);
+        EXPECT_EQ(app_state().interface_value, 2);
+        f.btn_optionsClick();
+    }
+    {
+        TFM_CASH f(false);
+        f.show();
+        select(f, 0);
+        f.btn_viewClick();
+        f.btn_optionsClick();
+    }
+    EXPECT_EQ(opened, (QStringList{QString("2:%1").arg(printed_), QString("3:%1").arg(printed_),
+                                   QString("options:%1:1").arg(printed_), QString("5:%1").arg(open_),
+                                   QString("options:%1:0").arg(open_)}));
+}
+
+TEST_P(cash_desk, shift_note_and_keys) {
+    const int id = add_shift();
+    sql_exec(db(), QStringLiteral("INSERT INTO c_key_bindings (key_name,key_value,key_system) VALUES "
+                                  "('a','o','open_change'),('b','c','close_change'),('c','q','exit')"));
+    TFM_CASH admin(false);
+    admin.show();
+    // The shift keys do nothing for the hall administrator.
+    QTest::keyClick(&admin, Qt::Key_C);
+    EXPECT_EQ(dialogs_.messages().size(), 0);
+
+    TFM_CASH f(true);
+    f.show();
+    dialogs_.expect("Хотите закрыть смену?", false);
+    QTest::keyClick(&f, Qt::Key_C);
+    EXPECT_EQ(dialogs_.pending(), 0);
+
+    dialogs_.expect_note("Примечание к смене", "Сдача 500 в сейфе\n");
+    QTest::mouseClick(btn(f, "btn_note"), Qt::LeftButton);
+    EXPECT_EQ(value_of(QStringLiteral("SELECT note FROM d_changes WHERE id=?"), {id}).toString(),
+              "Сдача 500 в сейфе\n");
+
+    f.open();
+    QTest::keyClick(&f, Qt::Key_Q);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_P(cash_desk, cash_operations_check_their_rights) {
+    set_right(2, "can_add_money", 0);
+    TFM_CASH_OPTIONS f;
+    f.show();
+    dialogs_.expect("Нет прав!");
+    QTest::mouseClick(f.findChild<QPushButton*>("btn_add_money"), Qt::LeftButton);
+    set_right(2, "view_report_cash", 1);
+    QString reported;
+    cashdesk_links().do_cash_report = [&] {
+        reported = "cash";
+        return QString("ok");
+    };
+    QTest::mouseClick(f.findChild<QPushButton*>("btn_cash_report"), Qt::LeftButton);
+    EXPECT_EQ(reported, "cash");
+    EXPECT_TRUE(forms_.calls.isEmpty());
+}
