@@ -12,6 +12,8 @@
 #include "orders/passwords.h"
 #include "orders/tdm_work_base.h"
 #include "payment/customer_display.h"
+#include "payment/payment_flow.h"
+#include "payment/payment_forms.h"
 #include "shell/dialogs.h"
 #include "shell/logs.h"
 
@@ -83,10 +85,109 @@ bool cash_desk_pay(const cash_bill* bill) {
     }
     show_display_to_pay(bill->total_sum);
     const auto& pay = cashdesk_links().pay_bill;
-    if (!pay || !pay(bill->order_id)) return false;
-    // A warehouse request linked to the bill is done once the bill is paid.
-    if (const auto& status = TDM_WORK_BASE::instance().set_request_status_order) status(bill->order_id, 3);
+    return pay ? pay(bill->order_id) : pay_cash_bill(bill->order_id);
+}
+
+bool load_cash_bill(int order_id, order_header_struct& header, order_table_type& lines) {
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    QSqlQuery h =
+        sql_exec(db,
+                 QStringLiteral("SELECT id,parentid,changeid,employeeid,paymentid,discountid,clientid,"
+                                "objectid,guestcount,printed,closed,servicepercent,discountpercent,"
+                                "servicesum,discountsum,totalsum,sumfromclient,idautomated_point,wpid,"
+                                "note,t_certificate_id FROM d_order WHERE id=?"),
+                 {order_id});
+    if (!h.next()) return false;
+    header = order_header_struct();
+    header.id = h.value(0).toInt();
+    header.parent_id = h.value(1).toInt();
+    header.change_id = h.value(2).toInt();
+    header.employee_id = h.value(3).toInt();
+    header.payment_id = h.value(4).toInt();
+    header.discount_id = h.value(5).toInt();
+    header.client_id = h.value(6).toInt();
+    header.object_id = h.value(7).toInt();
+    header.guest_count = h.value(8).toInt();
+    header.printed = h.value(9).toInt();
+    header.closed = h.value(10).toInt();
+    header.service_percent = h.value(11).toInt();
+    header.discount_percent = h.value(12).toInt();
+    header.service_sum = h.value(13).toDouble();
+    header.discount_sum = h.value(14).toDouble();
+    header.total_sum = h.value(15).toDouble();
+    header.sum_from_client = h.value(16).toDouble();
+    header.idap = h.value(17).toInt();
+    header.wpid = h.value(18).toInt();
+    header.note = h.value(19).toString();
+    header.t_certificate_id = h.value(20).toInt();
+    header.use_certificates = header.t_certificate_id > 0 ? 1 : 0;
+    lines.clear();
+    QSqlQuery l =
+        sql_exec(db,
+                 QStringLiteral("SELECT t.id,t.itemid,t.parentid,t.printerid,t.printed,i.name,t.quantity,"
+                                "t.price,t.sum,t.servicesum,t.discountsum,t.salesum,t.note,t.complex,"
+                                "c.id,i.isservice,t.measure_id FROM t_order as t LEFT JOIN s_items as i ON "
+                                "i.id=t.itemid LEFT JOIN s_certificates as c ON c.itemid=t.itemid WHERE "
+                                "t.orderid=? and t.parentid=0 ORDER BY t.id"),
+                 {order_id});
+    while (l.next()) {
+        order_table_struct line;
+        line.pos_id = l.value(0).toInt();
+        line.item_id = l.value(1).toInt();
+        line.parent_id = l.value(2).toInt();
+        line.division_id = l.value(3).toInt();
+        line.printed = l.value(4).toInt();
+        line.item_name = l.value(5).toString();
+        line.count = l.value(6).toDouble();
+        line.price = l.value(7).toDouble();
+        line.sum = l.value(8).toDouble();
+        line.service_sum = l.value(9).toDouble();
+        line.discount_sum = l.value(10).toDouble();
+        line.sale_sum = l.value(11).toDouble();
+        line.note = l.value(12).toString();
+        line.complex = l.value(13).toInt();
+        line.certificate_id = l.value(14).toInt();
+        line.isservice = l.value(15).toInt();
+        line.measure_id = l.value(16).toInt();
+        line.status = 1;
+        lines.append(line);
+    }
     return true;
+}
+
+bool pay_cash_bill(int order_id) {
+    order_header_struct header;
+    order_table_type lines;
+    bool loaded = false;
+    try {
+        loaded = load_cash_bill(order_id, header, lines);
+    } catch (const db_error& e) {
+        write_log(e.text());
+    }
+    if (!loaded) {
+        show_message(QStringLiteral("Произошла непредвиденная ошибка при загрузке шапки счета."));
+        return false;
+    }
+    int pay_id = 0;
+    double sum_from_client = 0;
+    arr_pay_type parts;
+    if (!show_pay_form(pay_id, sum_from_client, parts, false, header.discount_id, 3, header.client_id,
+                       header.total_sum))
+        return false;
+    payment_request r;
+    r.caller = payment_caller::cash_desk;
+    r.header = header;
+    r.lines = lines;
+    r.pay_id = pay_id;
+    r.sum_from_client = sum_from_client;
+    r.parts = parts;
+    r.interface_p = 3;
+    r.client_id = header.client_id;
+    // A warehouse request linked to the bill is done once the bill is paid.
+    r.after_commit = [](int id) {
+        if (const auto& status = TDM_WORK_BASE::instance().set_request_status_order) status(id, 3);
+    };
+    return complete_payment(r).paid;
 }
 
 void cash_desk_view(const cash_bill* bill, bool cashier) {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "orders/order_types.h"
+
 // The rules of the cash desk screen that need no window: the bills of the
 // shift, the checks before a payment, the shift note and the reports behind
 // the buttons.
@@ -32,6 +34,12 @@ QList<cash_bill> cash_desk_bills(int filter);
 // "Оплата": the checks, the total on the customer display, then the payment;
 // true when a payment was committed.
 bool cash_desk_pay(const cash_bill* bill);
+// The payment of a printed bill through the payment form and the shared
+// post-payment steps; true when committed.
+bool pay_cash_bill(int order_id);
+// The bill's header and top-level lines; false when there is no such bill.
+// Throws db_error.
+bool load_cash_bill(int order_id, order_header_struct& header, order_table_type& lines);
 // "Просмотр": the bill in the sales screen, as the mode of the screen allows.
 void cash_desk_view(const cash_bill* bill, bool cashier);
 // "Примечание": the shift's note in the note editor; true when saved.

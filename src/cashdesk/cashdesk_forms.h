@@ -34,8 +34,8 @@ void show_change_fr();
 // What the cash desk reaches in other subsystems. Each link is set where the
 // program is put together; an empty link does nothing.
 struct cashdesk_links_t {
-    // Pays a printed bill of the list (the payment form and everything that
-    // follows it); true when the payment was committed.
+    // Replaces the cash desk's own payment of a printed bill (the payment
+    // form and everything that follows it); true when committed.
     std::function<bool(int order_id)> pay_bill;
     // Opens a bill in the sales screen in `mode` (2 read-only, 3 as the
     // waiter, 5 the hall administrator's view).

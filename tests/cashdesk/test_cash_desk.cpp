@@ -14,6 +14,8 @@
 #include "common/app_state.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
+#include "orders/tdm_work_base.h"
+#include "payment/payment_forms.h"
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"
 
@@ -258,4 +260,67 @@ TEST_P(cash_desk, cash_operations_check_their_rights) {
     QTest::mouseClick(f.findChild<QPushButton*>("btn_cash_report"), Qt::LeftButton);
     EXPECT_EQ(reported, "cash");
     EXPECT_TRUE(forms_.calls.isEmpty());
+}
+
+namespace {
+// The payment form answering one type and amount, or cancelling.
+class answering_pay_form : public payment_forms {
+  public:
+    bool show_pay_form(int& pay_id, double& sum_from_client, arr_pay_type&, bool, int, int interface_p, int,
+                       double total) override {
+        totals.append(total);
+        interfaces.append(interface_p);
+        if (!accept) return false;
+        pay_id = 1;
+        sum_from_client = 500;
+        return true;
+    }
+    bool accept = true;
+    QList<double> totals;
+    QList<int> interfaces;
+};
+}  // namespace
+
+TEST_P(cash_desk, pays_a_printed_bill_through_the_payment_form) {
+    three_bills(add_shift());
+    add_line(printed_, 10, 2, 150, 300);
+    answering_pay_form form;
+    install_payment_forms(&form);
+    QList<int> requests;
+    TDM_WORK_BASE::instance().set_request_status_order = [&](int order_id, int status) {
+        requests.append(order_id * 10 + status);
+    };
+    TFM_CASH f(true);
+    f.show();
+    select(f, 1);  // the printed bill
+    form.accept = false;
+    f.btn_payClick();
+    EXPECT_EQ(value_of(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {printed_}).toInt(), 0);
+
+    // A registrar that is not chosen refuses the receipt: the bill stays unpaid.
+    update_wp_settings([](wp_settings_t& s) {
+        s.use_FR = 1;
+        s.which_fr_use = -1;
+    });
+    form.accept = true;
+    select(f, 1);
+    dialogs_.expect("Не выбран Фискальный принтер для работы!");
+    f.btn_payClick();
+    EXPECT_EQ(value_of(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {printed_}).toInt(), 0);
+    EXPECT_TRUE(requests.isEmpty());
+
+    update_wp_settings([](wp_settings_t& s) { s.use_FR = 0; });
+    select(f, 1);
+    f.btn_payClick();
+    TDM_WORK_BASE::instance().set_request_status_order = nullptr;
+    install_payment_forms(nullptr);
+    QSqlQuery q =
+        sql_exec(db(), QStringLiteral("SELECT closed,paymentid FROM d_order WHERE id=?"), {printed_});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(form.totals, (QList<double>{300, 300, 300}));
+    EXPECT_EQ(form.interfaces, (QList<int>{3, 3, 3}));
+    EXPECT_EQ(requests, QList<int>{printed_ * 10 + 3});
+    ASSERT_EQ(f.bills().size(), 1);  // back to the unpaid bills
 }
