@@ -59,8 +59,8 @@ void pause(int ms) {
 }  // namespace
 
 bool change_fr_pay_type(const QString& operation, const QString& amount_text, int pause_ms) {
-    const bool to_card = operation == QLatin1String("Нал -> Безнал");
-    if (!to_card && operation != QLatin1String("Безнал -> Нал")) {
+    const bool to_card = operation == QStringLiteral("Нал -> Безнал");
+    if (!to_card && operation != QStringLiteral("Безнал -> Нал")) {
         show_message(QStringLiteral("Выбреите тип операции"));
         return false;
     }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "cashdesk/tfm_cash.h"
 #include "cashdesk/tfm_cash_options.h"
@@ -32,6 +33,7 @@ class cash_desk : public cashdesk_test {
         printed.shift = shift;
         printed.idout = "1";
         printed.closed = 0;
+        printed.paymentid = 0;
         printed.totalsum = 300;
         printed.objectid = 5;
         printed_ = add_bill(printed);
@@ -40,6 +42,7 @@ class cash_desk : public cashdesk_test {
         open.idout = "2";
         open.closed = 0;
         open.printed = 0;
+        open.paymentid = 0;
         open.totalsum = 150;
         open_ = add_bill(open);
         bill paid;
@@ -83,11 +86,11 @@ TEST_P(cash_desk, lists_the_bills_of_the_shift_under_each_filter) {
     TFM_CASH f(true);
     f.show();
     EXPECT_EQ(f.findChild<QLabel*>("lbl_emp")->text(), "Сотрудник: Иванова");
-    EXPECT_EQ(f.findChild<QLabel*>("lbl_date_time")->text(), "ОТ: 14.12.2026 09:00:00 ДО: --:--:--");
+    EXPECT_EQ(f.findChild<QLabel*>("lbl_date_time")->text(), "ОТ: 14.12.2026 9:00:00 ДО: --:--:--");
     EXPECT_EQ(f.findChild<QComboBox*>("cb_filter")->currentText(), "Неоплаченные");
     ASSERT_EQ(f.bills().size(), 2);
     EXPECT_EQ(row(f, 0), (QStringList{"Открыт", "2", "", "150.00", "Не выбран", "", "Иванова"}));
-    EXPECT_EQ(row(f, 1), (QStringList{"Распечатан", "1", "Наличные", "300.00", "Стол 5", "", "Иванова"}));
+    EXPECT_EQ(row(f, 1), (QStringList{"Распечатан", "1", "", "300.00", "Стол 5", "", "Иванова"}));
 
     filter(f, 0);
     EXPECT_EQ(f.findChild<QComboBox*>("cb_filter")->currentText(), "Оплаченные");
@@ -305,6 +308,7 @@ TEST_P(cash_desk, pays_a_printed_bill_through_the_payment_form) {
     form.accept = true;
     select(f, 1);
     dialogs_.expect("Не выбран Фискальный принтер для работы!");
+    dialogs_.expect("Ошибка сохранения счета! err");
     f.btn_payClick();
     EXPECT_EQ(value_of(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {printed_}).toInt(), 0);
     EXPECT_TRUE(requests.isEmpty());

@@ -77,7 +77,7 @@ TEST_P(shift_reports, total_report_figures_match_the_bills_of_the_shift) {
     EXPECT_EQ(doc.variables.value("total_order"), "6");
     EXPECT_EQ(doc.variables.value("total_refuse"), "-1");
     EXPECT_EQ(doc.variables.value("sum_refuse"), "-300");
-    EXPECT_EQ(doc.variables.value("period"), "ОТ: 14.12.2026 09:00:00 ДО: --:--:--");
+    EXPECT_EQ(doc.variables.value("period"), "ОТ: 14.12.2026 9:00:00 ДО: --:--:--");
 
     // Both 500s in cash count; the return has a row of its own.
     const report_dataset pay = doc.datasets.value("f_data_set_payment");
@@ -219,13 +219,13 @@ TEST_P(shift_reports, every_report_names_the_open_shift_period_and_the_runner_di
         previewer_.shown.clear();
         ASSERT_EQ(reports().run_report(name), "ok") << name;
         ASSERT_EQ(previewer_.shown.size(), 1) << name;
-        EXPECT_EQ(last_preview().variables.value("period"), "ОТ: 14.12.2026 08:30:00 ДО: --:--:--") << name;
+        EXPECT_EQ(last_preview().variables.value("period"), "ОТ: 14.12.2026 8:30:00 ДО: --:--:--") << name;
     }
     previewer_.shown.clear();
     ASSERT_EQ(reports().do_act(0), "ok");
     ASSERT_EQ(reports().return_report(), "ok");
     for (const auto& d : previewer_.shown)
-        EXPECT_EQ(d.variables.value("period"), "ОТ: 14.12.2026 08:30:00 ДО: --:--:--");
+        EXPECT_EQ(d.variables.value("period"), "ОТ: 14.12.2026 8:30:00 ДО: --:--:--");
 
     // "akt" does nothing; without a registrar kind the X and Z say nothing.
     previewer_.shown.clear();

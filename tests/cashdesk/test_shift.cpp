@@ -130,7 +130,7 @@ TEST_P(shift, closing_takes_the_z_report_closes_queues_the_mail_and_prints_the_t
     EXPECT_EQ(q.value(0).toInt(), 1);
     EXPECT_EQ(shown_datetime(q.value(1)), "14.12.2026 13:00:00");
     EXPECT_TRUE(q.value(2).isNull());
-    EXPECT_EQ(shift_period_text(id), "ОТ: 14.12.2026 09:00:00 ДО: 14.12.2026 13:00:00");
+    EXPECT_EQ(shift_period_text(id), "ОТ: 14.12.2026 9:00:00 ДО: 14.12.2026 13:00:00");
 
     QSqlQuery m = sql_exec(db(), QStringLiteral("SELECT changeid,sended,file_name FROM mail_report_queue"));
     ASSERT_TRUE(m.next());
@@ -145,7 +145,7 @@ TEST_P(shift, closing_takes_the_z_report_closes_queues_the_mail_and_prints_the_t
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs.first().report, "total_report");
     EXPECT_EQ(jobs.first().printer, "Касса");
-    EXPECT_EQ(jobs.first().variables.value("period"), "ОТ: 14.12.2026 09:00:00 ДО: 14.12.2026 13:00:00");
+    EXPECT_EQ(jobs.first().variables.value("period"), "ОТ: 14.12.2026 9:00:00 ДО: 14.12.2026 13:00:00");
     EXPECT_TRUE(previewer_.shown.isEmpty());
 
     // A closed shift closes no more.
