@@ -42,8 +42,6 @@ struct cashdesk_links_t {
     std::function<void(int mode, int order_id)> show_sales_form;
     // "Опции" for the selected bill (0 when none).
     std::function<void(int order_id, bool cashier)> show_order_options;
-    // The counterparty of a cash document: true with the client's id and name.
-    std::function<bool(int& client_id, QString& client_name)> select_client;
     std::function<void()> show_chat;
     // Warehouse screens and the cash report of the back office.
     std::function<void()> show_remains;

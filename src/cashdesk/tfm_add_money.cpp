@@ -14,6 +14,7 @@
 #include "cashdesk/cashdesk_forms.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
+#include "loyalty/loyalty_forms.h"
 #include "shell/dialogs.h"
 #include "shell/gui_style.h"
 #include "shell/logs.h"
@@ -91,37 +92,11 @@ bool TFM_ADD_MONEY::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TFM_ADD_MONEY::edt_clientClick() {
-    int id = 0;
-    QString name;
-    const auto& pick = cashdesk_links().select_client;
-    bool chosen = false;
-    if (pick) {
-        chosen = pick(id, name);
-    } else {
-        // Without the client screen, the counterparties in a plain list.
-        list_rows rows;
-        try {
-            QSqlQuery q =
-                sql_exec(TDM_BASE::instance().dbConnect(),
-                         QStringLiteral("SELECT id,name FROM s_clients WHERE isgroup=0 and mark_deleted=0 "
-                                        "ORDER BY name"));
-            while (q.next())
-                rows.append(
-                    QVariantMap{{QStringLiteral("id"), q.value(0)}, {QStringLiteral("name"), q.value(1)}});
-        } catch (const db_error& e) {
-            write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
-        }
-        const int i = choose_from_list(rows, QStringLiteral("name"), QString(), QStringLiteral("Контрагент"),
-                                       QString());
-        if (i >= 0 && i < rows.size()) {
-            chosen = true;
-            id = rows.at(i).value(QStringLiteral("id")).toInt();
-            name = rows.at(i).value(QStringLiteral("name")).toString();
-        }
-    }
-    if (!chosen) return;
-    clientid = id;
-    edt_client_->setText(name);
+    client_struct client;
+    discount_struct discount;
+    if (!select_client(client, discount)) return;
+    clientid = client.client_id;
+    edt_client_->setText(client.client_name);
 }
 
 void TFM_ADD_MONEY::edt_amountClick() {

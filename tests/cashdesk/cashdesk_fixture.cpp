@@ -4,6 +4,7 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "loyalty/loyalty_forms.h"
 #include "orders/passwords.h"
 #include "payment/fiscal_registrar.h"
 #include "platform/devices/device_factory.h"
@@ -56,6 +57,7 @@ void cashdesk_test::SetUp() {
 
 void cashdesk_test::TearDown() {
     install_cashdesk_forms(nullptr);
+    install_loyalty_forms(nullptr);
     cashdesk_links() = cashdesk_links_t();
     install_report_previewer(nullptr);
     install_print_backend(nullptr);

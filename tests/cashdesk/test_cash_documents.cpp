@@ -12,6 +12,7 @@
 #include "common/app_state.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
+#include "loyalty/loyalty_forms.h"
 #include "payment/fiscal_registrar.h"
 #include "shell/logs.h"
 #include "simulator_fixture.h"
@@ -152,11 +153,14 @@ TEST_P(cash_documents, a_refused_document_is_undone_on_the_registrar) {
 }
 
 TEST_P(cash_documents, the_screen_collects_its_input_and_closes_on_success) {
-    cashdesk_links().select_client = [](int& id, QString& name) {
-        id = 7;
-        name = "ООО Поставщик";
-        return true;
-    };
+    struct picking_forms : loyalty_forms {
+        bool select_client_form(client_struct& client, discount_struct&) override {
+            client.client_id = 7;
+            client.client_name = "ООО Поставщик";
+            return true;
+        }
+    } picker;
+    install_loyalty_forms(&picker);
     TFM_ADD_MONEY f("take");
     f.open();
     EXPECT_EQ(f.windowTitle(), "Изъятие денег из кассы");
@@ -179,4 +183,5 @@ TEST_P(cash_documents, the_screen_collects_its_input_and_closes_on_success) {
     EXPECT_EQ(sim_->store().value("SELECT amount FROM bo_cash_doc").toDouble(), 250);
     EXPECT_EQ(sim_->store().value("SELECT note FROM bo_cash_doc").toString(), "Размен на день");
     EXPECT_EQ(sim_->store().value("SELECT type_inout FROM bo_cash_doc").toInt(), 2);
+    install_loyalty_forms(nullptr);
 }
