@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <string>
 
 #include "common/clock.h"
 
@@ -105,6 +106,19 @@ void fn_minute(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fn_upper(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
+        return;
+    }
+    // Menu searches call this for every row: plain ASCII text is upper-cased
+    // in place, without the round trip through QString.
+    const auto* bytes = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    bool ascii = bytes != nullptr;
+    for (int i = 0; ascii && i < n; ++i) ascii = bytes[i] < 0x80;
+    if (ascii) {
+        std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
         return;
     }
     result_text(ctx, arg_text(argv[0]).toUpper());

@@ -110,15 +110,11 @@ void menu_panel_widget::layout_menu() {
         connect(b, &QPushButton::clicked, this, [this, b] { btn_menu_groupMouseUp(b); });
         buttons_ << b;
     }
-    menu_.page_step = static_cast<int>(buttons_.size()) - 1;
-    if (menu_.page_step < 1) menu_.page_step = 1;
-    menu_.last_no = menu_.first_no + menu_.page_step;
-    menu_.total_page = menu_total_pages(menu_.menu_store.size(), menu_.page_step);
+    menu_.set_page_step(static_cast<int>(buttons_.size()) - 1);
 }
 
 void menu_panel_widget::show_top_level() {
     if (buttons_.isEmpty()) layout_menu();
-    menu_.first_no = 0;
     menu_.open_group(0);
     show_page_captions();
     construct_menu();
@@ -137,9 +133,9 @@ bool menu_panel_widget::construct_menu() {
         b->hide();
         b->setProperty("tag", -1);
     }
-    menu_.construct_another_price();
-    const wp_settings_t& s = *wp_settings();
     const QList<int> page = menu_.page_indexes();
+    if (!page.isEmpty()) menu_.construct_another_price(page);
+    const wp_settings_t& s = *wp_settings();
     for (int j = 0; j < page.size() && j < buttons_.size(); ++j) {
         const menu_struct& m = menu_.menu_store[page[j]];
         QPushButton* b = buttons_[j];

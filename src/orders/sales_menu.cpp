@@ -60,25 +60,31 @@ QString remain_column(const QString& item) {
         .arg(item);
 }
 
-// Newest price per item of a price type, dated up to now.
+// Newest price per item of a price type, dated up to now. The ids go in
+// slices: binding thousands of parameters in one statement costs time that
+// grows with the square of their number.
 QHash<int, double> price_type_prices(int price_type_id, const QList<int>& item_ids) {
     QHash<int, double> out;
-    if (item_ids.isEmpty()) return out;
-    QStringList marks;
-    QVariantList values{price_type_id};
-    for (int id : item_ids) {
-        marks << QStringLiteral("?");
-        values << id;
+    constexpr int kSlice = 250;
+    const QString now_text = now_sql();
+    for (int from = 0; from < item_ids.size(); from += kSlice) {
+        const QList<int> slice = item_ids.mid(from, kSlice);
+        QStringList marks;
+        QVariantList values{price_type_id};
+        for (int id : slice) {
+            marks << QStringLiteral("?");
+            values << id;
+        }
+        values << now_text;
+        QSqlQuery q =
+            sql_exec(main_db(),
+                     QStringLiteral("SELECT r_prices_types.itemid as item_id,r_prices_types.price as price "
+                                    "FROM r_prices_types WHERE r_prices_types.pricetypeid=? and "
+                                    "r_prices_types.itemid IN (%1) and r_prices_types.dt<=? ORDER BY dt")
+                         .arg(marks.join(QLatin1Char(','))),
+                     values);
+        while (q.next()) out.insert(q.value(0).toInt(), q.value(1).toDouble());  // the newest row wins
     }
-    values << now_sql();
-    QSqlQuery q =
-        sql_exec(main_db(),
-                 QStringLiteral("SELECT r_prices_types.itemid as item_id,r_prices_types.price as price "
-                                "FROM r_prices_types WHERE r_prices_types.pricetypeid=? and "
-                                "r_prices_types.itemid IN (%1) and r_prices_types.dt<=? ORDER BY dt")
-                     .arg(marks.join(QLatin1Char(','))),
-                 values);
-    while (q.next()) out.insert(q.value(0).toInt(), q.value(1).toDouble());  // the newest row wins
     return out;
 }
 
@@ -154,14 +160,19 @@ int menu_total_pages(int count, int page_step) {
     return (count + page_step - 1) / page_step;
 }
 
-void reprice_menu(menu_store_type& menu, int price_type_id) {
+void reprice_menu(menu_store_type& menu, int price_type_id, const QList<int>& indexes) {
+    QList<int> chosen = indexes;
+    if (chosen.isEmpty())
+        for (int i = 0; i < menu.size(); ++i) chosen << i;
     QList<int> ids;
-    for (const menu_struct& m : menu)
-        if (m.item_id > 0 && m.isgroup != 1) ids << m.item_id;
+    for (int i : chosen)
+        if (i >= 0 && i < menu.size() && menu[i].item_id > 0 && menu[i].isgroup != 1) ids << menu[i].item_id;
     try {
         const QHash<int, double> prices = price_type_prices(price_type_id, ids);
         if (prices.isEmpty()) return;
-        for (menu_struct& m : menu) {
+        for (int i : chosen) {
+            if (i < 0 || i >= menu.size()) continue;
+            menu_struct& m = menu[i];
             const auto it = prices.find(m.item_id);
             if (it != prices.end() && m.isgroup != 1) m.price = it.value();
         }
@@ -254,21 +265,25 @@ int get_item_specifications(int item_id, list_rows& rows) {
     return rows.isEmpty() ? 0 : 1;
 }
 
-bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QString& item_name) {
+bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p, const QString& item_name,
+                            int offset, int limit) {
     const wp_settings_t& s = *wp_settings();
     QSqlDatabase db = main_db();
-    bool ok = true;
-    menu_store_type found;
+    found.clear();
+    count = 0;
     try {
         const int rule = current_time_price_rule(db, app_state().idap);
         QString sql;
         QVariantList values{rule};
-        const QString name_column =
-            is_mysql() ? QStringLiteral("si.name") : QStringLiteral("si.search_item_name");
+        // On SQLite the search column is stored upper-cased by the program.
         const QString search =
-            QStringLiteral(" and (upper(%1) LIKE upper(?) OR upper(si.articul) LIKE upper(?))")
-                .arg(name_column);
+            is_mysql()
+                ? QStringLiteral(" and (upper(si.name) LIKE upper(?) OR upper(si.articul) LIKE upper(?))")
+                : QStringLiteral(" and (si.search_item_name LIKE ? OR upper(si.articul) LIKE upper(?))");
         const QString pattern = QLatin1Char('%') + item_name.toUpper() + QLatin1Char('%');
+        QString from;
+        QVariantList from_values;
+        QString order;
         if (s.menu_id == 0) {
             sql =
                 QStringLiteral(
@@ -278,21 +293,21 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
                     "THEN si.price ELSE tpi.price END) as price,si.i_printer as division_id,si.weight as "
                     "weight,si.complex as complex,") +
                 certificate_columns() + QStringLiteral("si.isservice as isservice,") +
-                remain_column(QStringLiteral("si.id")) +
-                QStringLiteral(
-                    " FROM s_items as si  LEFT JOIN s_certificates as sc ON "
-                    "sc.itemid=si.id  LEFT JOIN (SELECT timepriceid as id,itemid,price as price FROM "
-                    "t_time_price_items WHERE timepriceid=?) AS tpi ON tpi.itemid = si.id LEFT JOIN "
-                    "d_stop_list "
-                    "as sl on sl.menu_item_id=si.id  WHERE si.i_useInMenu=1");
+                remain_column(QStringLiteral("si.id"));
+            from = QStringLiteral(
+                " FROM s_items as si  LEFT JOIN s_certificates as sc ON "
+                "sc.itemid=si.id  LEFT JOIN (SELECT timepriceid as id,itemid,price as price FROM "
+                "t_time_price_items WHERE timepriceid=?) AS tpi ON tpi.itemid = si.id LEFT JOIN "
+                "d_stop_list "
+                "as sl on sl.menu_item_id=si.id  WHERE si.i_useInMenu=1");
             if (!item_name.isEmpty()) {
-                sql += QStringLiteral(" and si.mark_deleted=0 ") + search +
-                       QStringLiteral(" ORDER BY si.isgroup DESC,si.name LIMIT 15");
-                values << pattern << pattern;
+                from += QStringLiteral(" and si.mark_deleted=0 ") + search;
+                order = QStringLiteral(" ORDER BY si.isgroup DESC,si.name LIMIT 15");
+                from_values << pattern << pattern;
             } else {
-                sql += QStringLiteral(
-                    "  and si.parentid=? and si.mark_deleted=0  ORDER BY si.isgroup DESC,si.name");
-                values << parent_id_p;
+                from += QStringLiteral("  and si.parentid=? and si.mark_deleted=0 ");
+                order = QStringLiteral(" ORDER BY si.isgroup DESC,si.name");
+                from_values << parent_id_p;
             }
         } else {
             sql =
@@ -304,27 +319,52 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
                     "END) "
                     "as price,tmi.printer as division_id,si.weight as weight,si.complex as complex,") +
                 certificate_columns() + QStringLiteral("si.isservice as isservice,") +
-                remain_column(QStringLiteral("tmi.itemid")) +
-                QStringLiteral(
-                    " FROM t_menu_items as tmi  LEFT JOIN s_items as si ON "
-                    "si.id=tmi.itemid LEFT JOIN s_certificates as sc ON sc.itemid=si.id  LEFT JOIN (SELECT "
-                    "timepriceid as id,itemid,price as price FROM t_time_price_items WHERE timepriceid=?) AS "
-                    "tpi "
-                    "ON tpi.itemid = tmi.itemid  LEFT JOIN d_stop_list as sl on sl.menu_item_id=tmi.itemid  "
-                    "WHERE "
-                    "tmi.menuid=? ");
-            values << s.menu_id;
+                remain_column(QStringLiteral("tmi.itemid"));
+            from = QStringLiteral(
+                " FROM t_menu_items as tmi  LEFT JOIN s_items as si ON "
+                "si.id=tmi.itemid LEFT JOIN s_certificates as sc ON sc.itemid=si.id  LEFT JOIN (SELECT "
+                "timepriceid as id,itemid,price as price FROM t_time_price_items WHERE timepriceid=?) AS "
+                "tpi "
+                "ON tpi.itemid = tmi.itemid  LEFT JOIN d_stop_list as sl on sl.menu_item_id=tmi.itemid  "
+                "WHERE "
+                "tmi.menuid=? ");
+            from_values << s.menu_id;
             if (!item_name.isEmpty()) {
-                sql += QStringLiteral(" and tmi.mark_deleted=0 ") + search +
-                       QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name LIMIT 15");
-                values << pattern << pattern;
+                from += QStringLiteral(" and tmi.mark_deleted=0 ") + search;
+                order = QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name LIMIT 15");
+                from_values << pattern << pattern;
             } else {
-                sql += QStringLiteral(
-                    " and tmi.parentid=? and tmi.mark_deleted=0  ORDER BY tmi.isgroup DESC,tmi.name");
-                values << parent_id_p;
+                from += QStringLiteral(" and tmi.parentid=? and tmi.mark_deleted=0 ");
+                order = QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name");
+                from_values << parent_id_p;
             }
         }
-        QSqlQuery q = sql_exec(db, sql, values);
+        values << from_values;
+        const bool windowed = limit >= 0 && item_name.isEmpty();
+        if (windowed) {
+            // A big group is read one page at a time: its size, then the rows
+            // of the page, cut from the menu table alone before the joins.
+            const bool items = s.menu_id == 0;
+            const QString filter =
+                items ? QStringLiteral(" WHERE i_useInMenu=1 and parentid=? and mark_deleted=0 ")
+                      : QStringLiteral(" WHERE menuid=? and parentid=? and mark_deleted=0 ");
+            QVariantList filter_values;
+            if (!items) filter_values << s.menu_id;
+            filter_values << parent_id_p;
+            const QString table = items ? QStringLiteral("s_items") : QStringLiteral("t_menu_items");
+            const QString alias = items ? QStringLiteral("si") : QStringLiteral("tmi");
+            count = sql_value(db, QStringLiteral("SELECT count(*) FROM ") + table + filter, filter_values, 0)
+                        .toInt();
+            from.replace(
+                QStringLiteral(" FROM %1 as %2 ").arg(table, alias),
+                QStringLiteral(" FROM (SELECT * FROM %1%2ORDER BY isgroup DESC,name LIMIT ? OFFSET ?) as %3 ")
+                    .arg(table, filter, alias));
+            QVariantList page_values = filter_values;
+            page_values << limit << offset;
+            page_values << values;
+            values = page_values;
+        }
+        QSqlQuery q = sql_exec(db, sql + from + order, values);
         while (q.next()) {
             menu_struct m;
             m.in_stop_list = q.value(0).toInt();
@@ -343,26 +383,63 @@ bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QS
             m.has_specification = 0;
             found << m;
         }
+        if (!windowed) count = static_cast<int>(found.size());
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + e.text());
-        ok = false;
+        return false;
     }
+    return true;
+}
 
-    temp_array.clear();
+menu_store_type sales_menu::navigation(int parent_id_p) {
+    menu_store_type nav;
     if (parent_id_p != 0) {
         menu_struct all;
         all.pos_id = 0;
         all.isgroup = 1;
         all.name = QStringLiteral("Все");
-        temp_array << all;
-        temp_array << get_groups(parent_id_p);
+        nav << all;
+        nav << get_groups(parent_id_p);
     }
+    return nav;
+}
+
+bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QString& item_name) {
+    menu_store_type found;
+    int count = 0;
+    const bool ok = query_menu(found, count, parent_id_p, item_name, 0, -1);
+    temp_array = navigation(parent_id_p);
     temp_array << found;
-    if (&temp_array == &menu_store) {
-        now_page = temp_array.isEmpty() ? 0 : 1;
-        first_no = 0;
-        rewrite_captions(false);
+    return ok;
+}
+
+bool sales_menu::load_page() {
+    // The buttons are the path entries ("Все" and the groups above) followed
+    // by the rows of the group; the page is the slice first_no..last_no.
+    if (search_text.isEmpty() && parent_id != nav_parent_) {
+        nav_ = navigation(parent_id);
+        nav_parent_ = parent_id;
     }
+    const menu_store_type& nav = search_text.isEmpty() ? nav_ : menu_store_type();
+    const int nav_size = static_cast<int>(nav.size());
+    const int first = qMax(0, first_no);
+    const int last = qMax(first, last_no);
+    menu_store_type page;
+    for (int i = first; i <= last && i < nav_size; ++i) page << nav[i];
+    const int row_first = qMax(0, first - nav_size);
+    const int row_limit = last - qMax(first, nav_size) + 1;
+    menu_store_type found;
+    int count = 0;
+    bool ok;
+    if (!search_text.isEmpty()) {
+        ok = query_menu(found, count, 0, search_text, 0, -1);
+        found = found.mid(row_first, qMax(0, row_limit));
+    } else {
+        ok = query_menu(found, count, parent_id, QString(), row_first, qMax(0, row_limit));
+    }
+    page << found;
+    menu_store = page;
+    total_count = nav_size + count;
     return ok;
 }
 
@@ -414,33 +491,45 @@ void sales_menu::rewrite_captions(bool up_handler) {
 }
 
 void sales_menu::reset_pages() {
+    first_no = 0;
     last_no = page_step;
-    total_page = menu_total_pages(menu_store.size(), page_step);
+    now_page = 1;
+    const bool ok = load_page();
+    total_page = menu_total_pages(total_count, page_step);
+    if (total_count == 0) now_page = 0;
     rewrite_captions(false);
+    last_load_ok_ = ok;
 }
 
 bool sales_menu::open_group(int pos_id) {
     parent_id = pos_id;
     search_text.clear();
-    const bool ok = menu_sql(menu_store, pos_id, QString());
+    nav_parent_ = -1;
     reset_pages();
-    return ok;
+    return last_load_ok_;
 }
 
 bool sales_menu::search(const QString& text) {
     if (text.isEmpty()) return open_group(0);
     search_text = text;
-    const bool ok = menu_sql(menu_store, 0, text);
     reset_pages();
-    return ok;
+    return last_load_ok_;
+}
+
+void sales_menu::set_page_step(int step) {
+    page_step = step < 1 ? 1 : step;
+    last_no = first_no + page_step;
+    if (total_count > 0 || !menu_store.isEmpty()) load_page();
+    total_page = menu_total_pages(total_count, page_step);
 }
 
 bool sales_menu::page_down() {
     // The last page already shows the last button: a further page would be empty.
-    if (menu_store.size() <= last_no) return false;
+    if (total_count <= last_no) return false;
     first_no += page_step;
     last_no += page_step;
     ++now_page;
+    load_page();
     rewrite_captions(false);
     return true;
 }
@@ -450,18 +539,19 @@ bool sales_menu::page_up() {
     first_no -= page_step;
     last_no -= page_step;
     --now_page;
+    load_page();
     rewrite_captions(true);
     return true;
 }
 
 QList<int> sales_menu::page_indexes() const {
     QList<int> out;
-    for (int i = first_no; i <= last_no && i < menu_store.size(); ++i) out << i;
+    for (int i = 0; i < menu_store.size(); ++i) out << i;
     return out;
 }
 
-void sales_menu::construct_another_price() {
-    if (order_header) reprice_menu(menu_store, order_header->type_price_id);
+void sales_menu::construct_another_price(const QList<int>& indexes) {
+    if (order_header) reprice_menu(menu_store, order_header->type_price_id, indexes);
 }
 
 void sales_menu::press(int index) {

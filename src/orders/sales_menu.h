@@ -31,8 +31,8 @@ bar_code_label parse_bar_code_label(const QString& code, const QString& prefix_c
 int menu_total_pages(int count, int page_step);
 
 // The newest price of the price type for each item, applied to the buttons
-// that have one.
-void reprice_menu(menu_store_type& menu, int price_type_id);
+// that have one; only the buttons at `indexes` when given.
+void reprice_menu(menu_store_type& menu, int price_type_id, const QList<int>& indexes = {});
 // The newest price of the price type for every new, non-combo line; without
 // any rows every such line takes its current base price.
 void reprice_lines(order_table_type& lines, int price_type_id);
@@ -47,8 +47,11 @@ int get_item_specifications(int item_id, list_rows& rows);
 
 class sales_menu {
   public:
-    // The buttons of the current level or search result.
+    // The buttons of the shown page of the current level or search result;
+    // `first_no`..`last_no` are their places in the whole list.
     menu_store_type menu_store;
+    // Number of buttons in the whole list (path entries included).
+    int total_count = 0;
     // Paging: indexes of the first and last button of the page.
     int first_no = 0;
     int last_no = 20;
@@ -74,9 +77,13 @@ class sales_menu {
     // screen refills its grid and marks the lines modified.
     std::function<void(int line_index)> line_added;
 
-    // Fills `temp_array` with the buttons of group `parent_id_p` (0 = top
+    // Fills `temp_array` with all the buttons of group `parent_id_p` (0 = top
     // level) or with the search result for `item_name`. True when the query ran.
     bool menu_sql(menu_store_type& temp_array, int parent_id_p, const QString& item_name);
+    // Rereads the shown page (after a stop-list change, for example).
+    bool load_page();
+    // A new number of buttons per page; the page is reread from first_no.
+    void set_page_step(int step);
     // The path buttons from the top level down to group `id`.
     menu_store_type get_groups(int id);
 
@@ -87,7 +94,8 @@ class sales_menu {
     // Paging; false when the button does nothing.
     bool page_down();
     bool page_up();
-    // Indexes of menu_store shown on the current page, at most page_step + 1.
+    // Indexes of menu_store shown on the current page (all of it), at most
+    // page_step + 1.
     QList<int> page_indexes() const;
 
     // A press on button `index`: opens a group or sells an item.
@@ -95,10 +103,17 @@ class sales_menu {
     // Looks a scanned barcode ("barcode") or an item code ("code") up and
     // adds the item; the number of lines added.
     int item_bar_code(const QString& bar_code, const QString& type_);
-    // Re-prices the buttons after the order's price type changed.
-    void construct_another_price();
+    // Re-prices the buttons after the order's price type changed; only the
+    // buttons at `indexes` when given (the shown page).
+    void construct_another_price(const QList<int>& indexes = {});
 
   private:
+    bool query_menu(menu_store_type& found, int& count, int parent_id_p, const QString& item_name, int offset,
+                    int limit);
+    menu_store_type navigation(int parent_id_p);
+    menu_store_type nav_;
+    int nav_parent_ = -1;
+    bool last_load_ok_ = true;
     void rewrite_captions(bool up_handler);
     void reset_pages();
     void sell_item(int index);

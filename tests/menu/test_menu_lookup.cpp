@@ -436,3 +436,47 @@ TEST_P(menu_lookup, an_item_stopped_once_is_stopped_in_every_menu_group) {
     EXPECT_EQ(store[1].item_id, 10);
     EXPECT_DOUBLE_EQ(store[1].price, 0);
 }
+
+// A group is read a page at a time: walking the pages must give the same
+// buttons, in the same order, as reading the whole group at once, on both
+// the catalogue and a menu, with the path buttons in front.
+TEST_P(menu_lookup, pages_read_one_at_a_time_match_the_whole_group) {
+    for (const bool from_menu : {false, true}) {
+        SCOPED_TRACE(from_menu ? "menu" : "catalogue");
+        exec(QStringLiteral("DELETE FROM s_items"));
+        exec(QStringLiteral("DELETE FROM t_menu_items"));
+        update_wp_settings([&](wp_settings_t& s) { s.menu_id = from_menu ? 1 : 0; });
+        item(500, QStringLiteral("Десерты"), 0, 0, 1);
+        menu_row(500, 500, QStringLiteral("Десерты"), 0, 0, 1);
+        for (int k = 0; k < 23; ++k) {
+            // Names out of id order, one of them retired.
+            const QString name = QStringLiteral("Торт %1").arg((k * 7) % 23, 2, 10, QLatin1Char('0'));
+            item(600 + k, name, 100 + k, 500);
+            menu_row(600 + k, 600 + k, name, 100 + k, 500);
+        }
+        exec(QStringLiteral("UPDATE s_items SET mark_deleted=1 WHERE id=605"));
+        exec(QStringLiteral("UPDATE t_menu_items SET mark_deleted=1 WHERE id=605"));
+
+        menu_store_type whole;
+        ASSERT_TRUE(menu.menu_sql(whole, 500, QString()));
+        ASSERT_EQ(whole.size(), 2 + 22);  // "Все", the path button, 22 cakes
+
+        menu.page_step = 5;
+        ASSERT_TRUE(menu.open_group(500));
+        EXPECT_EQ(menu.total_count, whole.size());
+        EXPECT_EQ(menu.total_page, 5);
+        QStringList walked;
+        do {
+            ASSERT_LE(menu.menu_store.size(), 6);
+            for (int i = 0; i < menu.menu_store.size(); ++i)
+                if (walked.size() <= menu.first_no + i) walked << menu.menu_store[i].name;
+        } while (menu.page_down());
+        EXPECT_EQ(walked, names(whole));
+        EXPECT_FALSE(menu.page_down());  // nothing past the last page
+        // Back up to the first page: the path buttons lead again.
+        while (menu.page_up()) {
+        }
+        EXPECT_EQ(menu.menu_store[0].name, QStringLiteral("Все"));
+        EXPECT_EQ(menu.first_no, 0);
+    }
+}
