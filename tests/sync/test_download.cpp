@@ -234,3 +234,64 @@ TEST_P(download, the_cycle_runs_on_its_own_thread_and_a_payment_held_open_loses_
     EXPECT_FALSE(app_state().settings_missing);  // the synchronising station reloaded its settings
     cycle.set_uploader({}, {});
 }
+
+// Several work places on one MariaDB database: the station named by "who_sync"
+// runs the cycles; another station's timer asks the back office nothing, and
+// its ten-second check reloads its settings once the synchronising station
+// has brought new data.
+TEST_P(download, on_a_shared_server_only_the_synchronising_station_syncs_and_the_others_reload) {
+    if (GetParam() != "mysql") GTEST_SKIP() << "stations share a database only on a server";
+    app_state().off_sync = 0;
+    sync_cycle& cycle = sync_cycle::instance();
+    cycle.set_uploader({}, {});
+    const int station_a = app_state().wpid;
+    const int station_b = station_a + 1000;
+    ASSERT_GT(station_a, 0);
+    auto requests = [&] {
+        return sim_->store().value(QStringLiteral("SELECT count(*) FROM bo_request_log")).toInt();
+    };
+
+    // Station A's first cycle claims the synchronisation and brings the data.
+    cycle.Timer.setInterval(120000);
+    cycle.on_timer();
+    ASSERT_TRUE(cycle.running());
+    ASSERT_TRUE(cycle.wait_idle(60000));
+    EXPECT_EQ(option(QStringLiteral("who_sync")), QString::number(station_a));
+    ASSERT_EQ(load_settings(), QString());
+    EXPECT_TRUE(wp_settings()->is_sync_station);
+    const int old_percent = wp_settings()->service_percent;
+
+    // Station B on the same database: its timer starts nothing and sends nothing.
+    app_state().wpid = station_b;
+    ASSERT_EQ(load_settings(), QString());
+    EXPECT_FALSE(wp_settings()->is_sync_station);
+    const std::shared_ptr<const wp_settings_t> view_of_b = wp_settings();
+    const int before = requests();
+    cycle.on_timer();
+    EXPECT_FALSE(cycle.running());
+    EXPECT_EQ(requests(), before);
+    EXPECT_EQ(option(QStringLiteral("who_sync")), QString::number(station_a));
+
+    // The back office changes the point; station A's next cycle brings it.
+    ASSERT_TRUE(sim_->store().update_row(QStringLiteral("s_automated_point"), app_state().idap,
+                                         {{QStringLiteral("servicepercent"), old_percent + 7}}));
+    app_state().wpid = station_a;
+    cycle.on_timer();
+    ASSERT_TRUE(cycle.running());
+    ASSERT_TRUE(cycle.wait_idle(60000));
+    EXPECT_GT(requests(), before);
+    EXPECT_EQ(wp_settings()->service_percent, old_percent + 7);
+
+    // Station B still holds its old settings until its check sees the new mark.
+    app_state().wpid = station_b;
+    set_wp_settings(view_of_b);
+    EXPECT_EQ(cycle.tmr_check_need_load_config.interval(), 10000);
+    cycle.start(false);
+    EXPECT_TRUE(cycle.tmr_check_need_load_config.isActive());
+    cycle.tmr_check_need_load_config.setInterval(50);  // the ten seconds, shortened
+    EXPECT_TRUE(wait_for([&] { return wp_settings()->service_percent == old_percent + 7; }, 5000));
+    EXPECT_FALSE(wp_settings()->is_sync_station);
+    cycle.stop();
+    cycle.tmr_check_need_load_config.setInterval(10000);
+    app_state().wpid = station_a;
+}
