@@ -74,12 +74,15 @@ void write_local_log(const QString& text) {
 }
 
 void add_action_log(const QString& text, int type) {
+    add_action_log(text, type, TDM_BASE::instance().dbConnect());
+}
+
+void add_action_log(const QString& text, int type, QSqlDatabase connect) {
     QString clean = text;
     clean.remove(QLatin1Char('"'));
     const QString sql = QStringLiteral("INSERT INTO z_logs (date,front_descr,userid,type)VALUES(?,?,?,?)");
     try {
-        sql_exec(TDM_BASE::instance().dbConnect(), sql,
-                 {now_sql(), clean, app_state().employee_id.load(), type});
+        sql_exec(connect, sql, {now_sql(), clean, app_state().employee_id.load(), type});
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка при добавлении в журнал действий... ") + e.text() +
                   QLatin1Char(' ') + sql);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <mutex>
@@ -35,6 +36,8 @@ QString local_log_path();
 
 // One line of the action journal for the current employee.
 void add_action_log(const QString& text, int type);
+// The same through a connection of the calling thread (the print thread's).
+void add_action_log(const QString& text, int type, QSqlDatabase connect);
 
 // One controlled action on an order that was unlocked before (action 1 is the
 // unlock itself and is always recorded).

@@ -12,6 +12,7 @@
 #include "orders/gui_order_dialogs.h"
 #include "orders/tdm_work_base.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/tdm_print.h"
 #include "platform/report/gui_report_preview.h"
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
     TFM_MAIN main_form;
     TDM_BASE::instance();
     TDM_HTTP::instance();
+    TDM_PRINT::instance();
     TDM_WORK_BASE::instance();
     dialogs.key_board();
     dialogs.show_splash();
@@ -72,6 +74,7 @@ int main(int argc, char* argv[]) {
     main_form.on_sync_tick = [&sync] { sync.on_timer(); };
     main_form.sync_running = [&sync] { return sync.running(); };
     main_form.stop_sync = [&sync] { sync.stop(); };
+    main_form.on_start_print_thread = [] { start_print_service(); };
     if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_inf_download")))
         QObject::connect(&sync, &sync_cycle::progress_text, l, &QLabel::setText, Qt::QueuedConnection);
     if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_ap_wp")))
@@ -92,6 +95,7 @@ int main(int argc, char* argv[]) {
     dialogs.hide_splash();
     main_form.show();
     const int rc = app.exec();
+    stop_print_service();
     sync.stop();
     sync.wait_idle(60000);
     release_registrar_drivers();

@@ -1,9 +1,16 @@
 #include "sync/program_services.h"
 
+#include <memory>
+
 #include "db/load_settings.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/tprint_thread.h"
 #include "sync/sync_cycle.h"
 #include "sync/upload.h"
+
+namespace {
+std::unique_ptr<TPrintThread> g_print_thread;
+}  // namespace
 
 void install_program_services() {
     sync_cycle::instance().set_uploader([](QSqlDatabase db) { start_reverse_sync(db); },
@@ -12,4 +19,16 @@ void install_program_services() {
         if (s.use_FR == 1) create_fr_driver(s.which_fr_use);  // shows and logs its own failure
         if (s.displ_b == 1) create_customer_display();
     });
+}
+
+void start_print_service() {
+    if (g_print_thread && g_print_thread->isRunning()) return;
+    g_print_thread = std::make_unique<TPrintThread>();
+    g_print_thread->start();
+}
+
+void stop_print_service() {
+    if (!g_print_thread) return;
+    g_print_thread->stop();
+    g_print_thread.reset();
 }
