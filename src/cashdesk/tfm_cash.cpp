@@ -14,6 +14,7 @@
 #include "cashdesk/cash_shift.h"
 #include "cashdesk/cashdesk_forms.h"
 #include "common/app_state.h"
+#include "common/busy_guard.h"
 #include "common/clock.h"
 #include "common/formats.h"
 #include "common/money.h"
@@ -255,7 +256,7 @@ void TFM_CASH::btn_chatClick() {
 
 void TFM_CASH::tmr_refreshTimer() {
     // Never in the middle of a blocking call or a payment.
-    if (TDM_BASE::instance().in_transaction()) return;
+    if (busy_guard::held() || TDM_BASE::instance().in_transaction()) return;
     fill_grid();
 }
 

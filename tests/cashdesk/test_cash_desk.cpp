@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cashdesk/gui_cashdesk_forms.h"
 #include "cashdesk/tfm_cash.h"
 #include "cashdesk/tfm_cash_options.h"
 #include "cashdesk_fixture.h"
@@ -19,6 +20,7 @@
 #include "payment/payment_forms.h"
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"
+#include "shell/shell_rules.h"
 
 class cash_desk : public cashdesk_test {
   protected:
@@ -327,4 +329,13 @@ TEST_P(cash_desk, pays_a_printed_bill_through_the_payment_form) {
     EXPECT_EQ(form.interfaces, (QList<int>{3, 3, 3}));
     EXPECT_EQ(requests, QList<int>{printed_ * 10 + 3});
     ASSERT_EQ(f.bills().size(), 1);  // back to the unpaid bills
+}
+
+TEST_P(cash_desk, the_program_opens_the_cash_desk_for_the_cashier_and_the_hall_administrator) {
+    screens().clear();
+    install_cash_desk();
+    EXPECT_TRUE(screens().has(2));
+    EXPECT_TRUE(screens().has(5));
+    EXPECT_FALSE(screens().has(3));
+    screens().clear();
 }

@@ -15,6 +15,8 @@
 #include "loyalty/loyalty_forms.h"
 #include "payment/fiscal_registrar.h"
 #include "shell/logs.h"
+#include "shell/setting_names.h"
+#include "shell/settings_store.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
 
@@ -184,4 +186,12 @@ TEST_P(cash_documents, the_screen_collects_its_input_and_closes_on_success) {
     EXPECT_EQ(sim_->store().value("SELECT note FROM bo_cash_doc").toString(), "Размен на день");
     EXPECT_EQ(sim_->store().value("SELECT type_inout FROM bo_cash_doc").toInt(), 2);
     install_loyalty_forms(nullptr);
+}
+
+TEST_P(cash_documents, the_screen_opens_only_with_a_back_office_session) {
+    EXPECT_TRUE(cash_document_can_open());
+    // Without a saved login there is no session to renew.
+    write_setting(QString::fromLatin1(setting::saveLogin), "0");
+    dialogs_.expect("Не удалось авторизоваться повторите попытку!");
+    EXPECT_FALSE(cash_document_can_open());
 }

@@ -163,7 +163,18 @@ TEST_P(shift, the_total_report_at_closing_follows_its_password_and_the_printer) 
     EXPECT_TRUE(printer_.jobs().isEmpty());
     EXPECT_EQ(value_of(QStringLiteral("SELECT COUNT(*) FROM mail_report_queue")).toInt(), 0);
 
-    // Without one, a printer failure is reported and the shift stays closed.
+    // Without one, the report goes to the printer of paid bills.
+    sql_exec(db(), QStringLiteral("UPDATE s_automated_point SET pwdReportItogoviyReport=?"),
+             {QString("Null")});
+    printer_.set_printers({"Касса", "Бар"}, "Касса");
+    update_wp_settings([](wp_settings_t& s) { s.default_printer_final = "Бар"; });
+    id = ready_shift();
+    dialogs_.expect(QStringLiteral("Хотите закрыть смену?"), true);
+    EXPECT_TRUE(cash_desk_close_shift());
+    ASSERT_EQ(printer_.jobs().size(), 1);
+    EXPECT_EQ(printer_.jobs().first().printer, "Бар");
+
+    // A printer failure is reported and the shift stays closed.
     sql_exec(db(), QStringLiteral("UPDATE s_automated_point SET pwdReportItogoviyReport=NULL"));
     id = ready_shift();
     printer_.fail_next(QStringLiteral("Нет бумаги"));
