@@ -11,6 +11,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/tdm_print.h"
 #include "platform/report/print_backend.h"
 #include "platform/report/report.h"
 #include "shell/dialogs.h"
@@ -66,7 +67,7 @@ void print_cash_operation(const QString& kind, const QString& organisation, cons
     r.set_variable(QStringLiteral("client"), client);
     r.set_variable(QStringLiteral("value"), num_text(amount));
     r.set_variable(QStringLiteral("comment"), comment);
-    if (!r.print(printing().default_printer())) write_log(r.error());
+    if (!r.print(TDM_PRINT::instance().default_printer_at_start())) write_log(r.error());
 }
 
 cash_document_result accept_cash_document(const cash_document_input& in) {

@@ -12,6 +12,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/tdm_print.h"
 #include "platform/report/print_backend.h"
 #include "platform/report/report.h"
 #include "shell/dialogs.h"
@@ -82,7 +83,7 @@ bool load_template(report& r, const QString& name, QString& error) {
 QString show_or_print(report& r, bool print) {
     if (print) {
         QString printer = wp_settings()->default_printer_final;
-        if (printer.isEmpty()) printer = printing().default_printer();
+        if (printer.isEmpty()) printer = TDM_PRINT::instance().default_printer_at_start();
         if (!r.print(printer)) return r.error();
         return QStringLiteral("ok");
     }

@@ -7,6 +7,7 @@
 #include "loyalty/loyalty_forms.h"
 #include "orders/passwords.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/tdm_print.h"
 #include "platform/devices/device_factory.h"
 #include "platform/report/print_backend.h"
 #include "shell/setting_names.h"
@@ -52,6 +53,7 @@ void cashdesk_test::SetUp() {
              {QStringLiteral("Размен"), QStringLiteral("Инкассация")});
     printer_.set_printers({QStringLiteral("Касса")}, QStringLiteral("Касса"));
     install_print_backend(&printer_);
+    TDM_PRINT::instance().take_printers();
     install_report_previewer(&previewer_);
 }
 
@@ -61,6 +63,7 @@ void cashdesk_test::TearDown() {
     cashdesk_links() = cashdesk_links_t();
     install_report_previewer(nullptr);
     install_print_backend(nullptr);
+    TDM_PRINT::instance().take_printers();
     release_registrar_drivers();
     set_wp_settings(nullptr);
     default_emulator_factory() = emulator_factory();
