@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "loyalty/tfm_certificate_check.h"
 #include "shell/tfm_check_files.h"
 #include "shell/tfm_first_start_help.h"
 #include "shell/tfm_key_board.h"
@@ -66,6 +67,10 @@ int gui_dialogs::choose_from_list(const list_rows& rows, const QString& field_a,
                                        QApplication::activeWindow());
     if (form.exec() != QDialog::Accepted) return -1;
     return form.selected_row();
+}
+
+int gui_dialogs::check_certificate(int certificate_id, const QString& mode) {
+    return show_certificate_check(certificate_id, mode);
 }
 
 bool gui_dialogs::edit_note(const QString& caption, const QString& text, QString& result) {

@@ -24,6 +24,8 @@ class gui_dialogs : public Dialogs {
     int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,
                          const QString& header_a, const QString& header_b) override;
     bool edit_note(const QString& caption, const QString& text, QString& result) override;
+    // The certificate check form.
+    int check_certificate(int certificate_id, const QString& mode) override;
     bool check_files() override;
     int first_start_help(bool mysql_page, bool& sync_station) override;
     bool login_form() override;

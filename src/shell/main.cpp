@@ -9,6 +9,7 @@
 #include "cashdesk/gui_cashdesk_forms.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
+#include "loyalty/gui_loyalty_forms.h"
 #include "orders/gui_order_dialogs.h"
 #include "orders/tdm_work_base.h"
 #include "payment/fiscal_registrar.h"
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
 
     gui_order_dialogs dialogs;
     install_dialogs(&dialogs);
+    gui_loyalty_forms loyalty;
+    install_loyalty_forms(&loyalty);
     gui_report_previewer previewer;
     install_report_previewer(&previewer);
     // The upload on the synchronisation cycle, the devices of the settings.
@@ -100,6 +103,7 @@ int main(int argc, char* argv[]) {
     sync.wait_idle(60000);
     release_registrar_drivers();
     install_report_previewer(nullptr);
+    install_loyalty_forms(nullptr);
     install_dialogs(nullptr);
     return main_form.exited() ? 0 : rc;
 }
