@@ -37,7 +37,8 @@ QString post_certificates(const QString& type, const QString& ids, const QString
 
 }  // namespace
 
-certificate_answer send_certificate_check(const QString& mode, const QString& bar_code, int certificate_kind) {
+certificate_answer send_certificate_check(const QString& mode, const QString& bar_code,
+                                          int certificate_kind) {
     certificate_answer a;
     a.reply = TDM_HTTP::instance().postQuery(
         QStringLiteral("/front/php_local/check_certificate.php"),
@@ -88,12 +89,12 @@ bool update_t_certificates(const order_header_struct& header, const order_table_
     }
     if (!uses) return true;
     if (!http.check_internet_connection()) {
-        show_message(
-            QStringLiteral("Невозможно оплатить счет, который использует сертификат без подключения к интернету!"));
+        show_message(QStringLiteral(
+            "Невозможно оплатить счет, который использует сертификат без подключения к интернету!"));
         return false;
     }
-    const QString reply = post_certificates(QStringLiteral("use"), QString::number(header.t_certificate_id),
-                                            link_key);
+    const QString reply =
+        post_certificates(QStringLiteral("use"), QString::number(header.t_certificate_id), link_key);
     if (line_of(reply, 0) == QLatin1String("001")) return true;
     show_message(reply);
     return false;

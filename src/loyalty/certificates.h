@@ -30,10 +30,10 @@ QString document_link_key(QSqlDatabase db, int order_id);
 bool update_t_certificates(const order_header_struct& header, const order_table_type& lines, int order_id);
 
 enum class deposit_status {
-    ok,          // `balance` holds the deposit
-    no_internet, // no connection to the back office
-    empty,       // an empty reply
-    unreadable,  // a reply that is not a number (in `reply`)
+    ok,           // `balance` holds the deposit
+    no_internet,  // no connection to the back office
+    empty,        // an empty reply
+    unreadable,   // a reply that is not a number (in `reply`)
 };
 // The client's deposit as the back office keeps it ("get_deposit.php").
 deposit_status get_deposit(int client_id, double& balance, QString& reply);

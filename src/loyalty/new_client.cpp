@@ -15,12 +15,13 @@ QList<QPair<int, QString>> new_client_folders(QSqlDatabase db, bool& fixed) {
                                      {int(app_state().idap)}, 0)
                                .toInt();
     fixed = folder_def > 0;
-    QSqlQuery q = fixed ? sql_exec(db, QStringLiteral("SELECT id as id,name as name FROM s_clients WHERE id=?"),
-                                   {folder_def})
-                        : sql_exec(db,
-                                   QStringLiteral("SELECT ? as id,? as name UNION ALL  SELECT id as id,name as "
-                                                  "name FROM s_clients WHERE isgroup=1"),
-                                   {0, QStringLiteral("Корень")});
+    QSqlQuery q = fixed
+                      ? sql_exec(db, QStringLiteral("SELECT id as id,name as name FROM s_clients WHERE id=?"),
+                                 {folder_def})
+                      : sql_exec(db,
+                                 QStringLiteral("SELECT ? as id,? as name UNION ALL  SELECT id as id,name as "
+                                                "name FROM s_clients WHERE isgroup=1"),
+                                 {0, QStringLiteral("Корень")});
     while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
 }
@@ -63,14 +64,16 @@ bool send_new_client(const new_client& c, int& client_id, QString& reply) {
 void store_new_client(QSqlDatabase db, int client_id, const new_client& c) {
     // MariaDB reads "yyyy.MM.dd" dates as they are sent; SQLite compares the text, so it gets dashes.
     const QString birthday =
-        !c.birthday.isValid()
-            ? QString()
-            : c.birthday.toString(app_state().is_mysql() ? QStringLiteral("yyyy.MM.dd") : QStringLiteral("yyyy-MM-dd")) +
-                  QStringLiteral(" 00:00:00");
-    sql_exec(db,
-             QStringLiteral("INSERT INTO s_clients "
-                            "(id,parentid,name,phone,shtrih,info,birthday,address,mark_deleted,search_client_name,"
-                            "search_client_phone)VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-             {client_id, c.folder, c.name, c.phone, c.card, c.extra,
-              birthday.isEmpty() ? QVariant() : QVariant(birthday), c.address, 0, c.name.toUpper(), c.phone.toUpper()});
+        !c.birthday.isValid() ? QString()
+                              : c.birthday.toString(app_state().is_mysql() ? QStringLiteral("yyyy.MM.dd")
+                                                                           : QStringLiteral("yyyy-MM-dd")) +
+                                    QStringLiteral(" 00:00:00");
+    sql_exec(
+        db,
+        QStringLiteral("INSERT INTO s_clients "
+                       "(id,parentid,name,phone,shtrih,info,birthday,address,mark_deleted,search_client_name,"
+                       "search_client_phone)VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+        {client_id, c.folder, c.name, c.phone, c.card, c.extra,
+         birthday.isEmpty() ? QVariant() : QVariant(birthday), c.address, 0, c.name.toUpper(),
+         c.phone.toUpper()});
 }

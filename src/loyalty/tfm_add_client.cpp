@@ -113,7 +113,8 @@ void TFM_ADD_CLIENT::prepare(int folder) {
     for (const auto& [id, name] : folders) cmb_folder_->addItem(name, id);
     if (fixed_folder_) {
         cmb_folder_->hide();
-        lbl_folder_->setText(QStringLiteral("Папка:  ") + (folders.isEmpty() ? QString() : folders.first().second));
+        lbl_folder_->setText(QStringLiteral("Папка:  ") +
+                             (folders.isEmpty() ? QString() : folders.first().second));
         cmb_folder_->setCurrentIndex(folders.isEmpty() ? -1 : 0);
     } else {
         cmb_folder_->show();
@@ -143,7 +144,8 @@ void TFM_ADD_CLIENT::btn_addClick() {
     } again{btn_add_};
 
     if (!TDM_HTTP::instance().check_internet_connection()) {
-        show_message(QStringLiteral("Отсутствует интернет подключение!\r\n Проверьте кабель и повторите попытку!"));
+        show_message(
+            QStringLiteral("Отсутствует интернет подключение!\r\n Проверьте кабель и повторите попытку!"));
         return;
     }
     if (cmb_folder_->currentIndex() < 0) {
@@ -156,10 +158,11 @@ void TFM_ADD_CLIENT::btn_addClick() {
         return;
     }
     if (c.card.isEmpty() &&
-        !show_message(QStringLiteral("Заполните поле код карты.\r\nЕсли поле код карты вам не нужно заполнять, то "
-                                     "нажмите \"Да\" и клиент добавится в базу без кода карты.\r\nИначе нажмите "
-                                     "\"Нет\""),
-                      QStringLiteral("dlg")))
+        !show_message(
+            QStringLiteral("Заполните поле код карты.\r\nЕсли поле код карты вам не нужно заполнять, то "
+                           "нажмите \"Да\" и клиент добавится в базу без кода карты.\r\nИначе нажмите "
+                           "\"Нет\""),
+            QStringLiteral("dlg")))
         return;
 
     int id = 0;

@@ -68,7 +68,8 @@ void TFM_CERTIFICATE_CHECK::btn_acceptClick() {
         show_message(QStringLiteral("Отсутствует подключение к интернету, использовать сертификат нельзя!"));
         return;
     }
-    const certificate_answer a = send_certificate_check(mode_, edt_code_->text().trimmed(), certificate_kind_);
+    const certificate_answer a =
+        send_certificate_check(mode_, edt_code_->text().trimmed(), certificate_kind_);
     if (!a.accepted) {
         show_message(a.message);
         return;

@@ -109,7 +109,8 @@ TFM_SELECT_CLIENT::TFM_SELECT_CLIENT(QWidget* parent) : QDialog(parent) {
         fill_clients_grid(folder_, QString(), 0, QString());
     });
     connect(keyboard, &QPushButton::clicked, this, &TFM_SELECT_CLIENT::btn_keyboardClick);
-    connect(grid_clients_, &QTableWidget::cellClicked, this, [this](int row, int) { show_inf_about_client(row); });
+    connect(grid_clients_, &QTableWidget::cellClicked, this,
+            [this](int row, int) { show_inf_about_client(row); });
     connect(select, &QPushButton::clicked, this, &TFM_SELECT_CLIENT::fill_inf_about_client);
     connect(add, &QPushButton::clicked, this, &TFM_SELECT_CLIENT::btn_add_clientClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -135,7 +136,8 @@ void TFM_SELECT_CLIENT::fill_clients_grid(int folder, const QString& filter_type
                                           const QString& filter_text) {
     rows_.clear();
     try {
-        rows_ = fill_clients_rows(TDM_BASE::instance().dbConnect(), folder, filter_type, client_id, filter_text);
+        rows_ =
+            fill_clients_rows(TDM_BASE::instance().dbConnect(), folder, filter_type, client_id, filter_text);
     } catch (const db_error& e) {
         show_message(QStringLiteral("Произошла ошибка при выборе клиента... ") + e.text());
     }
@@ -184,11 +186,13 @@ void TFM_SELECT_CLIENT::show_sub_inf() {
     client_sum_ = s.client_sum;
     lbl_client_sum_->setVisible(s.client_sum > 0);
     if (s.client_sum > 0)
-        lbl_client_sum_->setText(QStringLiteral("Сумма покупок клиента: ") + client_number_text(s.client_sum));
+        lbl_client_sum_->setText(QStringLiteral("Сумма покупок клиента: ") +
+                                 client_number_text(s.client_sum));
     lbl_points_->setVisible(s.points > 0);
     if (s.points > 0) lbl_points_->setText(QStringLiteral("Баллы клиента: ") + client_number_text(s.points));
     lbl_deposit_->setVisible(s.deposit > 0);
-    if (s.deposit > 0) lbl_deposit_->setText(QStringLiteral("Депозит клиента: ") + client_number_text(s.deposit));
+    if (s.deposit > 0)
+        lbl_deposit_->setText(QStringLiteral("Депозит клиента: ") + client_number_text(s.deposit));
 }
 
 void TFM_SELECT_CLIENT::fill_inf_about_client() {
@@ -203,7 +207,8 @@ void TFM_SELECT_CLIENT::fill_inf_about_client() {
 void TFM_SELECT_CLIENT::btn_add_clientClick() {
     if (!check_right(QStringLiteral("can_add_client"))) return;
     if (!TDM_HTTP::instance().check_internet_connection()) {
-        show_message(QStringLiteral("Отсутствует интернет подключение!\r\n Проверьте кабель и повторите попытку!"));
+        show_message(
+            QStringLiteral("Отсутствует интернет подключение!\r\n Проверьте кабель и повторите попытку!"));
         return;
     }
     const bool was_visible = isVisible();

@@ -15,7 +15,7 @@
 //     5000 deposit), 13 Орлов (card 100003, 4000 spent), 14 a deleted client
 //   2 "Сотрудники" (folder): 16 Зайцева (card 300001, one price type)
 //   root: 12 O'Brien (card 200002, a sum discount of its own),
-//         17 and 18 sharing card 555555, 19 Никитина born on 29 February
+//         17 and 18 sharing card 555555, 29 Никитина born on 29 February
 // Discounts at point 1: 1 "Гость 5%" for folder 1; 2 "Скидка 300" for 12;
 // 3 and 4 cumulative 3% and 5% from 10000 and 30000 for folder 1;
 // 5 "Обеденная 10%" for folder 2, 12:00-15:00 on weekdays;
@@ -40,12 +40,14 @@ class loyalty_db : public db_test {
 
     void add_client(int id, int parent, int group, const QString& name, const QString& phone = QString(),
                     const QString& card = QString(), const QString& birthday = QString(), int deleted = 0) {
-        exec(QStringLiteral("INSERT INTO s_clients (id,parentid,isgroup,name,phone,address,shtrih,birthday,"
-                            "mark_deleted,search_client_name,search_client_phone) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-             {id, parent, group, name, phone.isEmpty() ? QVariant() : QVariant(phone),
-              group ? QVariant() : QVariant(QStringLiteral("г. Екатеринбург")),
-              card.isEmpty() ? QVariant() : QVariant(card), birthday.isEmpty() ? QVariant() : QVariant(birthday),
-              deleted, name.toUpper(), phone.toUpper()});
+        exec(
+            QStringLiteral(
+                "INSERT INTO s_clients (id,parentid,isgroup,name,phone,address,shtrih,birthday,"
+                "mark_deleted,search_client_name,search_client_phone) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+            {id, parent, group, name, phone.isEmpty() ? QVariant() : QVariant(phone),
+             group ? QVariant() : QVariant(QStringLiteral("г. Екатеринбург")),
+             card.isEmpty() ? QVariant() : QVariant(card),
+             birthday.isEmpty() ? QVariant() : QVariant(birthday), deleted, name.toUpper(), phone.toUpper()});
     }
     void add_discount(int id, const QString& name, int percent, const QList<int>& holders,
                       const QString& extra_columns = QString(), const QVariantList& extra_values = {}) {
@@ -84,7 +86,7 @@ class loyalty_db : public db_test {
                    QStringLiteral("555555"));
         add_client(18, 0, 0, QStringLiteral("Белова Марина"), QStringLiteral("+7 (917) 222-33-44"),
                    QStringLiteral("555555"));
-        add_client(19, 0, 0, QStringLiteral("Никитина Дарья"), QStringLiteral("+7 (915) 700-80-90"),
+        add_client(29, 0, 0, QStringLiteral("Никитина Дарья"), QStringLiteral("+7 (915) 700-80-90"),
                    QStringLiteral("190001"), QStringLiteral("2000-02-29 00:00:00"));
 
         add_discount(1, QStringLiteral("Гость 5%"), 5, {1});
@@ -99,12 +101,13 @@ class loyalty_db : public db_test {
                             "one,two,three,four,five,six,seven) VALUES (1,5,?,?,?,?,1,1,1,1,1,0,0)"),
              {QStringLiteral("2026-01-01 00:00:00"), QStringLiteral("2030-12-31 23:59:59"),
               QStringLiteral("12:00:00"), QStringLiteral("15:00:00")});
-        add_discount(6, QStringLiteral("Сертификат"), 0, {17}, QStringLiteral("usecertificates,certificateid"),
-                     {1, 1});
+        add_discount(6, QStringLiteral("Сертификат"), 0, {17},
+                     QStringLiteral("usecertificates,certificateid"), {1, 1});
         exec(QStringLiteral("INSERT INTO s_certificates (id,itemid,sum) VALUES (1,231,1000)"));
 
-        exec(QStringLiteral("INSERT INTO r_client_sum (id,clientid,idap,summa) VALUES (1,11,1,35000),"
-                            "(2,13,1,4000),(3,11,2,90000)"));
+        exec(
+            QStringLiteral("INSERT INTO r_client_sum (id,clientid,idap,summa) VALUES (1,11,1,35000),"
+                           "(2,13,1,4000),(3,11,2,90000)"));
         exec(QStringLiteral("INSERT INTO d_balance (id,clientid,employeeid,orderid,points,deposit,dt) VALUES "
                             "(1,11,1,0,100,5000,?),(2,11,1,0,50,0,?)"),
              {QStringLiteral("2026-12-01 12:00:00"), QStringLiteral("2026-12-02 12:00:00")});

@@ -59,7 +59,7 @@ TEST_P(client_list, phone_digits_in_order_on_sqlite_a_substring_on_mysql) {
         // 1, 2, 3 in this order with anything between: "+7 (912) 3..." matches.
         EXPECT_EQ(phone(QStringLiteral("123")), (QList<int>{11, 17, 18}));
         // One digit finds every phone holding it.
-        EXPECT_EQ(phone(QStringLiteral("8")), (QList<int>{11, 19}));
+        EXPECT_EQ(phone(QStringLiteral("8")), (QList<int>{11, 29}));
     }
 }
 
@@ -72,7 +72,7 @@ TEST_P(client_list, folders_first_then_clients_with_a_way_back) {
     EXPECT_EQ(top[2].isgroup, 0);
     QList<int> root = ids(top.mid(2));
     std::sort(root.begin(), root.end());
-    EXPECT_EQ(root, (QList<int>{12, 17, 18, 19}));
+    EXPECT_EQ(root, (QList<int>{12, 17, 18, 29}));
 
     const QList<client_row> folder = fill_clients_rows(db(), 1, QString(), 0, QString());
     ASSERT_EQ(folder.size(), 3);  // "Все", then the two clients not deleted
@@ -128,7 +128,8 @@ class client_choice : public loyalty_db {
   protected:
     choose_result choose(int id, bool on_screen = false) {
         const client_row r = row(id);
-        return fill_inf_about_client(db(), r, show_sub_inf(db(), r).client_sum, on_screen, client_, discount_);
+        return fill_inf_about_client(db(), r, show_sub_inf(db(), r).client_sum, on_screen, client_,
+                                     discount_);
     }
     int offered_index(const QString& name) const {
         const list_rows& rows = dialogs_.choice_rows().last();
@@ -252,11 +253,11 @@ TEST_P(client_choice, birthday_greeting_on_the_day_and_month) {
     // Born on 29 February: greeted on 29 February only.
     for (const QDate d : {QDate(2027, 2, 28), QDate(2027, 3, 1), QDate(2028, 2, 28)}) {
         clock_.set(QDateTime(d, QTime(10, 0)));
-        ASSERT_EQ(choose(19), choose_result::chosen);
+        ASSERT_EQ(choose(29), choose_result::chosen);
     }
     dialogs_.expect(QStringLiteral("день рожденье"));
     clock_.set(QDateTime(QDate(2028, 2, 29), QTime(10, 0)));
-    ASSERT_EQ(choose(19), choose_result::chosen);
+    ASSERT_EQ(choose(29), choose_result::chosen);
     EXPECT_EQ(dialogs_.messages().size(), 2);
 }
 
