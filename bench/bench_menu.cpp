@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "common/app_paths.h"
 #include "common/app_state.h"
 #include "common/formats.h"
@@ -96,41 +97,8 @@ void generate_menu() {
 }
 
 bool setup(QTemporaryDir& dir) {
-    set_program_folder(dir.path());
-    set_settings_folder(dir.path());
-    set_user_data_folder(dir.path());
-    set_format_settings();
-    g_engine = qEnvironmentVariable("QV_BENCH_ENGINE", QStringLiteral("sqlite"));
-    QString err;
-    if (g_engine == QLatin1String("mysql")) {
-        const QString server = qEnvironmentVariable("QV_TEST_MYSQL");
-        const QString user = qEnvironmentVariable("QV_TEST_MYSQL_USER", QStringLiteral("qvtest"));
-        const QString pass = qEnvironmentVariable("QV_TEST_MYSQL_PASS", QStringLiteral("qvtest"));
-        const QString name = QStringLiteral("qv_bench_%1").arg(QCoreApplication::applicationPid());
-        {
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_admin"));
-            admin.setHostName(server.section(QLatin1Char(':'), 0, 0));
-            admin.setPort(server.section(QLatin1Char(':'), 1).toInt());
-            admin.setUserName(user);
-            admin.setPassword(pass);
-            if (!admin.open()) {
-                std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(admin.lastError().text()));
-                return false;
-            }
-            sql_exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            sql_exec(admin, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(name));
-        }
-        err = TDM_BASE::instance().connectToDB(g_engine, user, pass, name, server);
-    } else {
-        err = TDM_BASE::instance().connectToDB(g_engine, QString(), QString(), QString(), QString());
-    }
-    if (!err.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(err));
-        return false;
-    }
-    TDM_BASE::instance().checkConfigTable(QString());
-    for (const schema_step& s : schema_steps(g_engine)) sql_exec(db(), s.statement);
+    g_engine = bench_engine();
+    if (!bench_open_database(dir)) return false;
     app_state().idap = 1;
     app_state().wpid = 2;
     app_state().employee_id = 11;

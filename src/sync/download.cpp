@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -35,6 +36,7 @@ QStringList lines_of(const QString& reply) {
 }
 
 QString decode(QString v) {
+    if (!v.contains(QLatin1Char('<'))) return v;
     v.replace(QLatin1String("<.,>"), QLatin1String(";"));
     v.replace(QLatin1String("<enter>"), QLatin1String("\n"));
     return v;
@@ -186,12 +188,28 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
     }
     const bool items = table == QLatin1String("s_items");
     const bool clients = table == QLatin1String("s_clients");
+    // An item's search column is computed here and written with the row.
+    const int name_at = items && !columns.contains(QStringLiteral("search_item_name"))
+                            ? static_cast<int>(columns.indexOf(QStringLiteral("name")))
+                            : -1;
     QStringList marks, sets;
     QStringList quoted;  // `interval`, `desc`: reserved words on the server
-    for (const QString& c : columns) {
+    QStringList written = columns;
+    if (name_at >= 0) written << QStringLiteral("search_item_name");
+    for (const QString& c : written) {
         marks << QStringLiteral("?");
         sets << QLatin1Char('`') + c + QStringLiteral("`=?");
         quoted << QLatin1Char('`') + c + QLatin1Char('`');
+    }
+    // The ids already stored, read once: a row then costs one statement.
+    QSet<qint64> stored;
+    try {
+        QSqlQuery all = sql_exec(db, QStringLiteral("SELECT id FROM %1").arg(table));
+        while (all.next()) stored.insert(all.value(0).toLongLong());
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка при выполнении запроса на вставку в ") + table +
+                  QStringLiteral(", ") + e.text());
+        return false;
     }
     const QString q_exists = QStringLiteral("SELECT id FROM %1 WHERE id=?").arg(table);
     const QString q_insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -210,7 +228,6 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
         return false;
     }
     QSqlQuery search(db);
-    if (items) search.prepare(QStringLiteral("UPDATE s_items SET search_item_name=? WHERE id=?"));
     if (clients)
         search.prepare(
             QStringLiteral("UPDATE s_clients SET search_client_name=?,search_client_phone=?,"
@@ -267,26 +284,30 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
                 const QString v = decode(values[i]);
                 bound << (v.isEmpty() ? QVariant() : QVariant(v));
             }
+            if (name_at >= 0) bound << decode(values[name_at]).toUpper();
             const QString id = values[0];
-            exists.bindValue(0, id);
-            if (!exists.exec()) {
-                error = sql_error_text(exists.lastError());
-            } else {
-                const bool found = exists.next();
+            bool numeric = false;
+            const qint64 id_number = id.toLongLong(&numeric);
+            bool found = numeric && stored.contains(id_number);
+            bool looked_up = numeric;
+            if (!numeric) {
+                exists.bindValue(0, id);
+                looked_up = exists.exec();
+                if (!looked_up) error = sql_error_text(exists.lastError());
+                found = looked_up && exists.next();
                 exists.finish();
+            }
+            if (looked_up) {
                 QSqlQuery& q = found ? update : insert;
                 for (int i = 0; i < bound.size(); ++i) q.bindValue(i, bound[i]);
                 if (found) q.bindValue(static_cast<int>(bound.size()), id);
                 if (!q.exec()) {
                     error = sql_error_text(q.lastError());
                 } else {
+                    if (numeric) stored.insert(id_number);
                     write_log((found ? QStringLiteral("UPDATE ") : QStringLiteral("INSERT INTO ")) + table +
                               QStringLiteral(" id=") + id);
-                    if (items && values.size() > 3) {
-                        search.bindValue(0, decode(values[3]).toUpper());
-                        search.bindValue(1, id);
-                        if (!search.exec()) error = sql_error_text(search.lastError());
-                    } else if (clients) {
+                    if (clients) {
                         QSqlQuery c = sql_exec(
                             db, QStringLiteral("SELECT name,address,phone FROM s_clients WHERE id=?"), {id});
                         if (c.next()) {
