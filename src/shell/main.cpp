@@ -11,6 +11,8 @@
 #include "db/tdm_base.h"
 #include "loyalty/gui_loyalty_forms.h"
 #include "orders/gui_order_dialogs.h"
+#include "orders/gui_sales_forms.h"
+#include "orders/sales_forms.h"
 #include "orders/tdm_work_base.h"
 #include "payment/fiscal_registrar.h"
 #include "payment/tdm_print.h"
@@ -52,6 +54,8 @@ int main(int argc, char* argv[]) {
     install_dialogs(&dialogs);
     gui_loyalty_forms loyalty;
     install_loyalty_forms(&loyalty);
+    gui_sales_forms sales;
+    install_sales_forms(&sales);
     gui_report_previewer previewer;
     install_report_previewer(&previewer);
     // The upload on the synchronisation cycle, the devices of the settings.
@@ -70,6 +74,12 @@ int main(int argc, char* argv[]) {
     // built; a value without one opens nothing.
     screens().clear();
     install_cash_desk();
+    // The waiter works from the open-orders list; the counter sells at once.
+    screens().add(3, [] { show_open_orders(); });
+    screens().add(4, [] {
+        bool close_caller = false;
+        show_sales_form(0, close_caller);
+    });
 
     // The synchronisation cycle keeps its own timers; the form shows its progress.
     sync_cycle& sync = sync_cycle::instance();
@@ -104,6 +114,7 @@ int main(int argc, char* argv[]) {
     release_registrar_drivers();
     install_report_previewer(nullptr);
     install_loyalty_forms(nullptr);
+    install_sales_forms(nullptr);
     install_dialogs(nullptr);
     return main_form.exited() ? 0 : rc;
 }
