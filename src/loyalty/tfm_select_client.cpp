@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -248,8 +249,15 @@ bool TFM_SELECT_CLIENT::eventFilter(QObject* watched, QEvent* event) {
 
 bool show_select_client(client_struct& client, discount_struct& discount) {
     TFM_SELECT_CLIENT form;
+    form.setWindowModality(Qt::ApplicationModal);
     form.open_at_top();
-    if (form.exec() != QDialog::Accepted) return false;
+    // Not exec(): the form hides while a new client is added, and a hidden
+    // dialog would end exec() as if it had been closed.
+    QEventLoop loop;
+    QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
+    form.show();
+    loop.exec();
+    if (form.result() != QDialog::Accepted) return false;
     client = form.client();
     discount = form.discount();
     return true;

@@ -5,6 +5,7 @@
 #include "loyalty/clients.h"
 #include "loyalty/loyalty_forms.h"
 #include "loyalty_fixture.h"
+#include "scripted_loyalty.h"
 #include "shell/setting_names.h"
 
 namespace {
@@ -346,6 +347,35 @@ TEST_P(client_choice, by_client_id_and_the_form_path) {
     EXPECT_TRUE(select_client(client, discount));
     install_loyalty_forms(nullptr);
     EXPECT_EQ(client.client_id, 18);
+}
+
+// The scripted forms other screens' tests use answer every path from the queue.
+TEST(scripted_client_forms, answer_from_the_queue) {
+    scripted_loyalty forms;
+    client_struct chosen;
+    chosen.client_id = 11;
+    discount_struct card;
+    card.discount_id = 4;
+    forms.expect_client(chosen, card);
+    forms.expect_client({}, {}, false);
+    forms.expect_new_client(40);
+    install_loyalty_forms(&forms);
+    client_struct client;
+    discount_struct discount;
+    client.client_id = 3;
+    EXPECT_TRUE(select_client(client, discount, QStringLiteral("100001")));
+    EXPECT_EQ(client.client_id, 11);
+    EXPECT_EQ(discount.discount_id, 4);
+    EXPECT_FALSE(select_client(client, discount, QString(), 12));
+    EXPECT_EQ(client.client_id, 11);
+    int id = 0;
+    EXPECT_TRUE(add_client(id, 1));
+    EXPECT_EQ(id, 40);
+    install_loyalty_forms(nullptr);
+    EXPECT_EQ(forms.pending(), 0);
+    ASSERT_EQ(forms.asks().size(), 2u);
+    EXPECT_EQ(forms.asks()[0].card_code, QStringLiteral("100001"));
+    EXPECT_EQ(forms.asks()[1].client_id, 12);
 }
 
 QV_INSTANTIATE_ENGINES(client_choice);

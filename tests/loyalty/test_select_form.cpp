@@ -1,4 +1,5 @@
 // The client selection form driven as a cashier would.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "loyalty/loyalty_forms.h"
 #include "loyalty/tfm_select_client.h"
@@ -137,6 +139,42 @@ TEST_P(select_form, new_client_is_chosen_at_once) {
     EXPECT_EQ(form.client().client_id, 40);
     EXPECT_EQ(form.client().client_name, QStringLiteral("Новый Клиент"));
     EXPECT_EQ(form.discount().discount_id, 1);  // the folder's discount
+}
+
+// A new client the back office refused: the selection comes back and stays
+// open until it is closed.
+TEST_P(select_form, refused_new_client_shows_the_selection_again) {
+    struct refusing : loyalty_forms {
+        bool was_hidden = false;
+        bool add_client(int& client_id, int) override {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<TFM_SELECT_CLIENT*>(w)) was_hidden = !w->isVisible();
+            client_id = 0;
+            return false;
+        }
+    } forms;
+    install_loyalty_forms(&forms);
+    simulator sim;
+    sim.configure_workplace();
+    bool visible_after = false;
+    QTimer::singleShot(0, [&] {
+        TFM_SELECT_CLIENT* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFM_SELECT_CLIENT*>(w)) form = f;
+        ASSERT_NE(form, nullptr);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btn_add_client")), Qt::LeftButton);
+        QTimer::singleShot(0, [&, form] {
+            visible_after = form->isVisible();
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btn_close")), Qt::LeftButton);
+        });
+    });
+    client_struct client;
+    discount_struct discount;
+    EXPECT_FALSE(show_select_client(client, discount));
+    install_loyalty_forms(nullptr);
+    TDM_HTTP::instance().configure_address(QStringLiteral("kz"), QString());
+    EXPECT_TRUE(forms.was_hidden);
+    EXPECT_TRUE(visible_after);
 }
 
 // The picture of the form for the README, written only when asked:
