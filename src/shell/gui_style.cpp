@@ -33,7 +33,7 @@ QPushButton[role="ok"] { background: #2e7d32; color: #ffffff; border-color: #256
 QPushButton[role="waiting"] { background: #f2a900; color: #1d2430; border-color: #c98d00; }
 QPushButton[role="key"] {
     min-width: 96px;
-    min-height: 84px;
+    min-height: 70px;
     font-size: 28pt;
     font-weight: bold;
 }

@@ -221,11 +221,18 @@ void TFM_MAIN::build() {
 }
 
 void TFM_MAIN::place_panels() {
-    const QSize calc = pnl_calc_->sizeHint();
-    pnl_calc_->setGeometry((width() - calc.width()) / 2, (height() - calc.height()) / 2, calc.width(),
-                           calc.height());
+    // The keypad and its title sit centred below the top bar; on a short
+    // screen the keypad gives up height down to its minimum.
+    if (layout()) layout()->activate();
+    const int top = btn_exit_->geometry().bottom() + 8;
     const int label_h = lbl_pwd_->sizeHint().height();
-    lbl_pwd_->setGeometry(0, pnl_calc_->y() - label_h - 16, width(), label_h);
+    QSize calc = pnl_calc_->sizeHint();
+    const int room = height() - top - label_h - 24;
+    calc.setHeight(std::max(pnl_calc_->minimumSizeHint().height(), std::min(calc.height(), room)));
+    const int block = label_h + 16 + calc.height();
+    const int block_y = std::max(top, top + (height() - top - block) / 2);
+    lbl_pwd_->setGeometry(0, block_y, width(), label_h);
+    pnl_calc_->setGeometry((width() - calc.width()) / 2, block_y + label_h + 16, calc.width(), calc.height());
     const int panel_w = btn_interface_->width() + 24;
     pnl_buttons_->setGeometry((width() - panel_w) / 2, 80, panel_w, std::max(0, height() - 150));
     pnl_calc_->raise();
@@ -241,6 +248,8 @@ void TFM_MAIN::resizeEvent(QResizeEvent* e) {
 void TFM_MAIN::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) apply_window_mode();
+    // The keypad is placed by hand: a new style or font changes its size.
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) place_panels();
 }
 
 void TFM_MAIN::apply_window_mode() {

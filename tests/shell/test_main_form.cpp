@@ -1,4 +1,6 @@
 // The main form's keypad, interfaces, service codes, chat counter, timers and exit.
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -18,6 +20,7 @@
 #include "db/wp_settings.h"
 #include "db_fixture.h"
 #include "orders/passwords.h"
+#include "shell/gui_style.h"
 #include "shell/logs.h"
 #include "shell/required_files.h"
 #include "shell/setting_names.h"
@@ -557,4 +560,26 @@ TEST_P(main_form, taps_and_timer_ticks_during_a_blocking_call_do_nothing) {
     EXPECT_TRUE(child<QLabel>("lbl_chat_count")->isVisible());
     QTest::mouseClick(child<QPushButton>("btn_calc_5"), Qt::LeftButton);
     EXPECT_EQ(edit1()->text(), QStringLiteral("5"));
+}
+
+// The picture of the main form for the README, written only when asked:
+// QV_SCREENSHOT_DIR=docs/screenshots test_shell --gtest_filter='*screenshot*sqlite'
+TEST_P(main_form, screenshot) {
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
+    // As the program does: the style first, then the form.
+    const QFont font = qApp->font();
+    apply_program_style(*qApp);
+    form_ = std::make_unique<TFM_MAIN>();
+    form_->resize(1024, 768);
+    form_->show();
+    QTest::mouseClick(child<QPushButton>("btn_calc_1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btn_calc_2"), Qt::LeftButton);
+    write_log(QStringLiteral("Процесс синхронизации закончен..."));
+    QDir().mkpath(dir);
+    const bool saved = form_->grab().save(dir + QStringLiteral("/main_form.png"));
+    form_.reset();
+    qApp->setStyleSheet(QString());
+    qApp->setFont(font);
+    EXPECT_TRUE(saved);
 }
