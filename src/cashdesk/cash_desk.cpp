@@ -10,6 +10,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "orders/passwords.h"
+#include "orders/sales_forms.h"
 #include "orders/tdm_work_base.h"
 #include "payment/customer_display.h"
 #include "payment/payment_flow.h"
@@ -195,20 +196,23 @@ void cash_desk_view(const cash_bill* bill, bool cashier) {
         show_message(QStringLiteral("Выберите счет..."));
         return;
     }
-    const auto& open = cashdesk_links().show_sales_form;
-    if (!open) return;
+    bool close_caller = false;
     if (!cashier) {
-        open(5, bill->order_id);
+        show_sales_form(5, close_caller, bill->order_id);
         return;
     }
     if (wp_settings()->cash_can_change_order == 1) {
         // The cashier edits as a waiter would, then is the cashier again.
         app_state().interface_value = 3;
-        open(3, bill->order_id);
+        show_sales_form(3, close_caller, bill->order_id);
         app_state().interface_value = 2;
     } else {
-        open(2, bill->order_id);
+        show_sales_form(2, close_caller, bill->order_id);
     }
+}
+
+void cash_desk_options(const cash_bill* bill, bool cashier) {
+    show_order_options(bill ? bill->order_id : 0, cashier);
 }
 
 bool cash_desk_edit_note() {

@@ -42,6 +42,8 @@ bool pay_cash_bill(int order_id);
 bool load_cash_bill(int order_id, order_header_struct& header, order_table_type& lines);
 // "Просмотр": the bill in the sales screen, as the mode of the screen allows.
 void cash_desk_view(const cash_bill* bill, bool cashier);
+// "Опции": the options of the selected bill (0 when none).
+void cash_desk_options(const cash_bill* bill, bool cashier);
 // "Примечание": the shift's note in the note editor; true when saved.
 bool cash_desk_edit_note();
 // "Итоговый отчет" and "X-Report" with their rights; results are shown.

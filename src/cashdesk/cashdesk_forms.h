@@ -37,11 +37,6 @@ struct cashdesk_links_t {
     // Replaces the cash desk's own payment of a printed bill (the payment
     // form and everything that follows it); true when committed.
     std::function<bool(int order_id)> pay_bill;
-    // Opens a bill in the sales screen in `mode` (2 read-only, 3 as the
-    // waiter, 5 the hall administrator's view).
-    std::function<void(int mode, int order_id)> show_sales_form;
-    // "Опции" for the selected bill (0 when none).
-    std::function<void(int order_id, bool cashier)> show_order_options;
     std::function<void()> show_chat;
     // Warehouse screens and the cash report of the back office.
     std::function<void()> show_remains;

@@ -5,6 +5,7 @@
 #include "cashdesk/tfm_cash_options.h"
 #include "cashdesk/tfm_change_fr.h"
 #include "cashdesk/tfm_select_report.h"
+#include "orders/sales_links.h"
 #include "shell/shell_rules.h"
 
 void gui_cashdesk_forms::show_cash_options() {
@@ -31,6 +32,11 @@ void gui_cashdesk_forms::show_change_fr() {
 void install_cash_desk() {
     static gui_cashdesk_forms forms;
     install_cashdesk_forms(&forms);
+    // "Измененить тип оплаты" of the order options.
+    sales_links().change_pay_type = [](int) {
+        ::show_change_fr();
+        return false;
+    };
     screens().add(2, [] { show_cash_desk(true); });
     screens().add(5, [] { show_cash_desk(false); });
 }

@@ -220,8 +220,8 @@ void TFM_CASH::btn_viewClick() {
 
 void TFM_CASH::btn_optionsClick() {
     const cash_bill* b = selected();
-    const auto& open = cashdesk_links().show_order_options;
-    if (open) open(b ? b->order_id : 0, cashier_);
+    const cash_bill copy = b ? *b : cash_bill();
+    cash_desk_options(b ? &copy : nullptr, cashier_);
     fill_grid();
 }
 

@@ -6,6 +6,7 @@
 #include "db/wp_settings.h"
 #include "loyalty/loyalty_forms.h"
 #include "orders/passwords.h"
+#include "orders/sales_forms.h"
 #include "payment/fiscal_registrar.h"
 #include "payment/tdm_print.h"
 #include "platform/devices/device_factory.h"
@@ -60,6 +61,7 @@ void cashdesk_test::SetUp() {
 void cashdesk_test::TearDown() {
     install_cashdesk_forms(nullptr);
     install_loyalty_forms(nullptr);
+    install_sales_forms(nullptr);
     cashdesk_links() = cashdesk_links_t();
     install_report_previewer(nullptr);
     install_print_backend(nullptr);

@@ -16,6 +16,8 @@
 #include "common/app_state.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
+#include "orders/sales_forms.h"
+#include "orders/sales_links.h"
 #include "orders/tdm_work_base.h"
 #include "payment/payment_forms.h"
 #include "shell/setting_names.h"
@@ -190,17 +192,30 @@ TEST_P(cash_desk, payment_checks_the_bill_first) {
     EXPECT_EQ(f.bills().first().order_id, open_);
 }
 
-TEST_P(cash_desk, view_and_options_open_the_bill_as_the_mode_allows) {
-    three_bills(add_shift());
-    QStringList opened;
-    int interface_inside = 0;
-    cashdesk_links().show_sales_form = [&](int mode, int order_id) {
+namespace {
+// The sales screen and the order options, recorded.
+class recording_sales_forms : public sales_forms {
+  public:
+    int show_sales_form(int mode, bool& close_caller, int order_id, int, int, int, const list_rows&,
+                        const QString&) override {
+        close_caller = false;
         opened.append(QString::number(mode) + ":" + QString::number(order_id));
         interface_inside = app_state().interface_value;
-    };
-    cashdesk_links().show_order_options = [&](int order_id, bool cashier) {
+        return order_id;
+    }
+    bool show_order_options(int order_id, bool cashier) override {
         opened.append(QString("options:%1:%2").arg(order_id).arg(cashier));
-    };
+        return false;
+    }
+    QStringList opened;
+    int interface_inside = 0;
+};
+}  // namespace
+
+TEST_P(cash_desk, view_and_options_open_the_bill_as_the_mode_allows) {
+    three_bills(add_shift());
+    recording_sales_forms sales;
+    install_sales_forms(&sales);
     {
         TFM_CASH f(true);
         f.show();
@@ -208,7 +223,7 @@ TEST_P(cash_desk, view_and_options_open_the_bill_as_the_mode_allows) {
         f.btn_viewClick();
         update_wp_settings([](wp_settings_t& s) { s.cash_can_change_order = 1; });
         f.btn_viewClick();
-        EXPECT_EQ(interface_inside, 3);
+        EXPECT_EQ(sales.interface_inside, 3);
         EXPECT_EQ(app_state().interface_value, 2);
         f.btn_optionsClick();
     }
@@ -219,9 +234,10 @@ TEST_P(cash_desk, view_and_options_open_the_bill_as_the_mode_allows) {
         f.btn_viewClick();
         f.btn_optionsClick();
     }
-    EXPECT_EQ(opened, (QStringList{QString("2:%1").arg(printed_), QString("3:%1").arg(printed_),
-                                   QString("options:%1:1").arg(printed_), QString("5:%1").arg(open_),
-                                   QString("options:%1:0").arg(open_)}));
+    install_sales_forms(nullptr);
+    EXPECT_EQ(sales.opened, (QStringList{QString("2:%1").arg(printed_), QString("3:%1").arg(printed_),
+                                         QString("options:%1:1").arg(printed_), QString("5:%1").arg(open_),
+                                         QString("options:%1:0").arg(open_)}));
 }
 
 TEST_P(cash_desk, shift_note_and_keys) {
@@ -338,4 +354,10 @@ TEST_P(cash_desk, the_program_opens_the_cash_desk_for_the_cashier_and_the_hall_a
     EXPECT_TRUE(screens().has(5));
     EXPECT_FALSE(screens().has(3));
     screens().clear();
+    // The order options reach the payment-type conversion.
+    install_cashdesk_forms(&forms_);
+    ASSERT_TRUE(sales_links().change_pay_type);
+    sales_links().change_pay_type(printed_);
+    sales_links().change_pay_type = nullptr;
+    EXPECT_EQ(forms_.calls, QStringList{"change_fr"});
 }
