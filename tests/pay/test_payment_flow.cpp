@@ -1,0 +1,353 @@
+#include <QSqlQuery>
+
+#include "common/app_state.h"
+#include "db/sql.h"
+#include "db/tdm_base.h"
+#include "db/wp_settings.h"
+#include "pay_fixture.h"
+#include "payment/payment_flow.h"
+#include "payment/payment_forms.h"
+#include "shell/logs.h"
+#include "simulator_fixture.h"
+#include "sync/tdm_http.h"
+
+// The one sequence after the payment form: the payment record, the fiscal
+// receipt and the commit, then the controlled action, the display, the table
+// link and the paper bills.
+class payment_flow : public pay_test {
+  protected:
+    void SetUp() override {
+        pay_test::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(use_registrar());
+    }
+    QStringList parts_of(int order_id) {
+        QStringList out;
+        QSqlQuery q = sql_exec(db(),
+                               QStringLiteral("SELECT isgroup,pricetypeid,sum,sum_client FROM "
+                                              "t_order_price_type WHERE orderid=? ORDER BY id"),
+                               {order_id});
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toInt())
+                       .arg(q.value(2).toDouble())
+                       .arg(q.value(3).toDouble());
+        return out;
+    }
+    QString order_state(int order_id) {
+        QSqlQuery q =
+            sql_exec(db(), QStringLiteral("SELECT closed,paymentid,sumfromclient FROM d_order WHERE id=?"),
+                     {order_id});
+        if (!q.next()) return QStringLiteral("none");
+        return QStringLiteral("%1|%2|%3")
+            .arg(q.value(0).toInt())
+            .arg(q.value(1).toInt())
+            .arg(q.value(2).toDouble());
+    }
+};
+QV_INSTANTIATE_ENGINES(payment_flow);
+
+TEST_P(payment_flow, cash_with_change_at_the_cash_desk) {
+    update_wp_settings([](wp_settings_t& s) {
+        s.printorderpay = 1;
+        s.useTableDesign = 1;
+    });
+    QList<int> printed, unlinked;
+    payment_steps().print_ord_pay = [&](int id) {
+        EXPECT_FALSE(TDM_BASE::instance().in_transaction());
+        printed << id;
+        return QString();
+    };
+    payment_steps().remove_table_link = [&](int object, int id) { unlinked << object << id; };
+    const int id = saved_bill(157.5, 2);  // 315
+    sql_exec(db(), QStringLiteral("UPDATE d_order SET objectid=7 WHERE id=?"), {id});
+
+    payment_request r;
+    r.caller = payment_caller::cash_desk;
+    r.header = header_of(id, 315);
+    r.header.object_id = 7;
+    r.pay_id = 1;
+    r.sum_from_client = 500;
+    r.client_id = 13;
+    int committed = 0;
+    r.after_commit = [&](int order) { committed = order; };
+    const payment_result res = complete_payment(r);
+
+    EXPECT_TRUE(res.paid);
+    EXPECT_EQ(res.order_id, id);
+    EXPECT_TRUE(res.error.isEmpty());
+    EXPECT_EQ(order_state(id), QStringLiteral("1|1|500"));
+    EXPECT_EQ(shtrih().receipt_count(), 1);
+    EXPECT_TRUE(shtrih().tape().contains(QStringLiteral("СДАЧА =185.00")))
+        << shtrih().tape().join('\n').toStdString();
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM z_strange_actions WHERE action=9 AND orderid=?"), {id}),
+        1);
+    EXPECT_EQ(committed, id);
+    EXPECT_EQ(printed, QList<int>{id});
+    EXPECT_EQ(unlinked, (QList<int>{7, id}));
+    EXPECT_FALSE(TDM_BASE::instance().in_transaction());
+    EXPECT_TRUE(dialogs_.messages().isEmpty()) << dialogs_.messages().join('\n').toStdString();
+}
+
+TEST_P(payment_flow, split_payment_keeps_its_parts_and_the_change_on_one_part) {
+    const int id = saved_bill(1000);
+    // 600 cash then 500 card: nothing remains, 100 change, all on the card.
+    arr_pay_type parts = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    parts_include(parts, 0, 600, 1000);
+    EXPECT_DOUBLE_EQ(parts_remaining(parts, 1000), 400);
+    parts_include(parts, 1, 500, 1000);
+    EXPECT_DOUBLE_EQ(parts_remaining(parts, 1000), 0);
+
+    payment_request r;
+    r.caller = payment_caller::waiter;
+    r.header = header_of(id, 1000);
+    r.pay_id = 0;
+    r.parts = parts;
+    r.sum_from_client = parts_sum(parts);
+    const payment_result res = complete_payment(r);
+
+    ASSERT_TRUE(res.paid);
+    EXPECT_EQ(order_state(id), QStringLiteral("1|0|1100"));
+    EXPECT_EQ(parts_of(id), (QStringList{"0|1|600|0", "1|2|500|-100"}));
+    EXPECT_EQ(shtrih().receipt_count(), 1);
+    EXPECT_EQ(journal(7).size(), 1);
+}
+
+TEST_P(payment_flow, counter_sale_saves_and_pays_in_one_step_and_prints_its_tickets) {
+    update_wp_settings([](wp_settings_t& s) {
+        s.printsubordinfastfood = 1;
+        s.printorder = 1;
+        s.printorderpay = 0;
+    });
+    QStringList calls;
+    payment_steps().print_sub_ord = [&](int) {
+        calls << "sub";
+        return QString();
+    };
+    payment_steps().print_order = [&](int) {
+        calls << "order";
+        return QString();
+    };
+    payment_steps().print_ord_pay = [&](int) {
+        calls << "paid";
+        return QString();
+    };
+    payment_request r;
+    r.caller = payment_caller::counter_sale;
+    r.header = header_of(0, 200);
+    r.lines = lines_of(100, 2);
+    r.interface_p = 4;
+    r.pay_id = 2;
+    r.sum_from_client = 200;
+    const payment_result res = complete_payment(r);
+
+    ASSERT_TRUE(res.paid);
+    ASSERT_GT(res.order_id, 0);
+    EXPECT_EQ(order_state(res.order_id), QStringLiteral("1|2|200"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM t_order WHERE orderid=?"), {res.order_id}), 1);
+    EXPECT_EQ(calls, (QStringList{"sub", "order"}));
+    // The counter sale records no controlled action.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM z_strange_actions WHERE action=9")), 0);
+}
+
+TEST_P(payment_flow, a_refused_receipt_leaves_no_payment_and_shows_the_registrar_text) {
+    shtrih().inject_fault(QStringLiteral("CloseCheck"), {107, QStringLiteral("Нет бумаги")});
+    bool printed = false;
+    update_wp_settings([](wp_settings_t& s) { s.printorderpay = 1; });
+    payment_steps().print_ord_pay = [&](int) {
+        printed = true;
+        return QString();
+    };
+    const int id = saved_bill(1000);
+    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! 107. Нет бумаги"));
+
+    payment_request r;
+    r.caller = payment_caller::cash_desk;
+    r.header = header_of(id, 1000);
+    r.pay_id = 0;
+    r.parts = {{1, 600, 0}, {2, 500, -100}};
+    r.sum_from_client = 1100;
+    const payment_result res = complete_payment(r);
+
+    EXPECT_FALSE(res.paid);
+    EXPECT_EQ(res.error, QStringLiteral("107. Нет бумаги"));
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
+    EXPECT_TRUE(parts_of(id).isEmpty());
+    EXPECT_TRUE(journal(7).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM z_strange_actions WHERE action=9")), 0);
+    EXPECT_FALSE(printed);
+    EXPECT_FALSE(TDM_BASE::instance().in_transaction());
+
+    // A counter sale that the registrar refuses is not stored at all.
+    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! 107. Нет бумаги"));
+    r.caller = payment_caller::counter_sale;
+    r.header = header_of(0, 1000);
+    r.lines = lines_of(1000);
+    const int orders = count(QStringLiteral("SELECT count(*) FROM d_order"));
+    const payment_result sale = complete_payment(r);
+    EXPECT_FALSE(sale.paid);
+    EXPECT_EQ(sale.order_id, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order")), orders);
+}
+
+TEST_P(payment_flow, a_failed_paid_bill_is_told_and_never_undoes_the_payment) {
+    update_wp_settings([](wp_settings_t& s) { s.printorderpay = 1; });
+    payment_steps().print_ord_pay = [](int) { return QStringLiteral("Принтер не найден"); };
+    const int id = saved_bill(100);
+    dialogs_.expect(QStringLiteral(
+        "Счет был сохранен! Но произошла ошибка при печати счета об оплате!\r\nПринтер не найден"));
+    payment_request r;
+    r.header = header_of(id, 100);
+    r.pay_id = 1;
+    r.sum_from_client = 100;
+    const payment_result res = complete_payment(r);
+    EXPECT_TRUE(res.paid);
+    EXPECT_EQ(res.print_errors, QStringList{"Принтер не найден"});
+    EXPECT_EQ(order_state(id), QStringLiteral("1|1|100"));
+    bool logged = false;
+    for (const QString& l : diagnostic_log::instance().lines())
+        logged |= l.contains(
+            QStringLiteral(
+                "Счет был сохранен, но произошла ошибка при печати счета об оплате! #%1Принтер не найден")
+                .arg(id));
+    EXPECT_TRUE(logged);
+}
+
+// Settlements with the back office: made before the transaction opens, given
+// back (or recorded for the reconciliation) when a later step fails.
+class payment_settlement_flow : public payment_flow {
+  protected:
+    void SetUp() override {
+        payment_flow::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        sim_ = std::make_unique<simulator>();
+        sim_->configure_workplace();
+        QString response;
+        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), "kassa1.demo", "demo", true, response, false))
+            << response.toStdString();
+        // Every back-office step must find the local transaction closed.
+        payment_settlement base = backoffice_settlement();
+        payment_settlements().settle = [this, base](const payment_request& r, int id, const QString& key,
+                                                    QString& error) {
+            EXPECT_FALSE(TDM_BASE::instance().in_transaction());
+            ++settles_;
+            const bool ok = base.settle(r, id, key, error);
+            if (after_settle_) after_settle_();
+            return ok;
+        };
+        payment_settlements().reverse = [this, base](const payment_request& r, int id, const QString& key,
+                                                     QString& error) {
+            EXPECT_FALSE(TDM_BASE::instance().in_transaction());
+            ++reverses_;
+            return base.reverse(r, id, key, error);
+        };
+    }
+    void TearDown() override {
+        sim_.reset();
+        payment_flow::TearDown();
+    }
+    double deposit_of(int client) {
+        return TDM_HTTP::instance()
+            .postQuery(QStringLiteral("/front/php_local/get_deposit.php"),
+                       {QStringLiteral("clientid=%1").arg(client)})
+            .toDouble();
+    }
+    payment_request deposit_payment(int id, double total) {
+        payment_request r;
+        r.caller = payment_caller::waiter;
+        r.header = header_of(id, total, 11);
+        r.client_id = 11;
+        r.pay_id = 3;
+        r.sum_from_client = total;
+        return r;
+    }
+    std::unique_ptr<simulator> sim_;
+    std::function<void()> after_settle_;
+    int settles_ = 0;
+    int reverses_ = 0;
+};
+QV_INSTANTIATE_ENGINES(payment_settlement_flow);
+
+TEST_P(payment_settlement_flow, deposit_is_debited_before_the_transaction) {
+    ASSERT_DOUBLE_EQ(deposit_of(11), 5000);
+    const int id = saved_bill(300, 1, 11);
+    const payment_result res = complete_payment(deposit_payment(id, 300));
+    ASSERT_TRUE(res.paid) << res.error.toStdString();
+    EXPECT_EQ(settles_, 1);
+    EXPECT_EQ(reverses_, 0);
+    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);
+
+    // Split with a deposit part: its money less the change it carries.
+    const int split = saved_bill(1000, 1, 11);
+    payment_request r = deposit_payment(split, 1000);
+    r.pay_id = 0;
+    r.parts = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    parts_include(r.parts, 0, 300, 1000);
+    parts_include(r.parts, 2, 800, 1000);  // 100 over: the change sits on the deposit part
+    r.sum_from_client = parts_sum(r.parts);
+    ASSERT_TRUE(complete_payment(r).paid);
+    EXPECT_DOUBLE_EQ(deposit_of(11), 4000);
+    // A payment without the deposit type talks to nobody.
+    const int cash = saved_bill(100);
+    payment_request c;
+    c.header = header_of(cash, 100);
+    c.pay_id = 1;
+    c.sum_from_client = 100;
+    ASSERT_TRUE(complete_payment(c).paid);
+    EXPECT_EQ(settles_, 2);
+}
+
+TEST_P(payment_settlement_flow, a_refused_receipt_gives_the_deposit_back_under_the_same_link_key) {
+    const int id = saved_bill(300, 1, 11);
+    // Deposit bills print a goods receipt; here the registrar does not answer.
+    shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
+    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
+    const payment_result res = complete_payment(deposit_payment(id, 300));
+    EXPECT_FALSE(res.paid);
+    EXPECT_FALSE(res.reconciliation);
+    EXPECT_EQ(reverses_, 1);
+    EXPECT_DOUBLE_EQ(deposit_of(11), 5000);
+    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
+
+    // Paid again once the registrar answers: debited once more, under the same key.
+    shtrih().clear_faults();
+    ASSERT_TRUE(complete_payment(deposit_payment(id, 300)).paid);
+    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);
+}
+
+TEST_P(payment_settlement_flow, a_debit_that_cannot_be_given_back_is_recorded_and_told) {
+    const int id = saved_bill(300, 1, 11);
+    // Deposit bills print a goods receipt; here the registrar does not answer.
+    shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
+    // The back office goes away right after the debit.
+    after_settle_ = [this] {
+        bo_fault down;
+        down.http_status = 500;
+        sim_->server().set_fault(QStringLiteral("*"), down);
+    };
+    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
+    dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
+    const payment_result res = complete_payment(deposit_payment(id, 300));
+    EXPECT_FALSE(res.paid);
+    EXPECT_TRUE(res.reconciliation);
+    EXPECT_EQ(dialogs_.pending(), 0);
+    const QStringList records = journal(7);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].contains(order_link_key(id))) << records[0].toStdString();
+    EXPECT_TRUE(records[0].contains(QStringLiteral("депозит 300"))) << records[0].toStdString();
+    sim_->server().clear_faults();
+    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);  // still taken: left to the reconciliation
+}
+
+TEST_P(payment_settlement_flow, a_refused_deposit_stops_before_anything_is_written) {
+    const int id = saved_bill(6000, 1, 11);  // more than the 5000 on deposit
+    dialogs_.expect(QStringLiteral("Недостаточно средств"));
+    const payment_result res = complete_payment(deposit_payment(id, 6000));
+    EXPECT_FALSE(res.paid);
+    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
+    EXPECT_EQ(shtrih().receipt_count(), 0);
+    EXPECT_EQ(reverses_, 0);
+}
