@@ -16,6 +16,7 @@
 #include "orders/tdm_work_base.h"
 #include "payment/fiscal_registrar.h"
 #include "payment/tdm_print.h"
+#include "payment/tfm_pay_form.h"
 #include "platform/report/gui_report_preview.h"
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
@@ -56,6 +57,8 @@ int main(int argc, char* argv[]) {
     install_loyalty_forms(&loyalty);
     gui_sales_forms sales;
     install_sales_forms(&sales);
+    gui_payment_forms pay_forms;
+    install_payment_forms(&pay_forms);
     gui_report_previewer previewer;
     install_report_previewer(&previewer);
     // The upload on the synchronisation cycle, the devices of the settings.
@@ -115,6 +118,7 @@ int main(int argc, char* argv[]) {
     install_report_previewer(nullptr);
     install_loyalty_forms(nullptr);
     install_sales_forms(nullptr);
+    install_payment_forms(nullptr);
     install_dialogs(nullptr);
     return main_form.exited() ? 0 : rc;
 }
