@@ -11,6 +11,7 @@
 #include "payment/customer_display.h"
 #include "payment/fiscal_registrar.h"
 #include "payment/payment_forms.h"
+#include "payment/tdm_print.h"
 #include "shell/dialogs.h"
 #include "shell/logs.h"
 #include "sync/tdm_http.h"
@@ -94,7 +95,23 @@ QString post_deposit(const payment_request& r, const QString& link_key, double v
         30000);
 }
 
-bool default_settle(const payment_request& r, int, const QString& link_key, QString& error) {
+// Keeps what the back office holds for a payment that was not made: a line
+// of the action journal (uploaded with the others), the logs, and a word to
+// the cashier.
+void keep_reconciliation(int order_id, const QString& link_key, const QString& what) {
+    const QString text = QStringLiteral(
+                             "Сверка: оплата счета №%1 не проведена, но в бэк-офисе остались "
+                             "списания по ключу %2: %3")
+                             .arg(order_id)
+                             .arg(link_key, what);
+    write_log(text);
+    write_local_log(text);
+    add_action_log(text, 7);
+    show_message(QStringLiteral("Оплата не проведена, но списание в бэк-офисе отменить не удалось (") + what +
+                 QStringLiteral(").\r\nСообщите администратору: счет №") + QString::number(order_id));
+}
+
+bool default_settle(const payment_request& r, int order_id, const QString& link_key, QString& error) {
     TDM_HTTP& http = TDM_HTTP::instance();
     // A sold certificate that the back office did not register does not stop
     // the sale; the cashier is told.
@@ -136,6 +153,9 @@ bool default_settle(const payment_request& r, int, const QString& link_key, QStr
             if (!reply.contains(QLatin1String("ok"))) {
                 error = reply.isEmpty() ? QStringLiteral("Ошибка при списании баланса у клиента...") : reply;
                 if (!reply.isEmpty()) show_message(reply);
+                // A certificate already taken stays taken: it has no way back.
+                if (uses_certificate(r))
+                    keep_reconciliation(order_id, link_key, QStringLiteral("сертификаты"));
                 return false;
             }
         }
@@ -182,16 +202,7 @@ void undo_settlement(const payment_request& r, int order_id, const QString& link
         return;
     }
     result.reconciliation = true;
-    const QString text = QStringLiteral(
-                             "Сверка: оплата счета №%1 не проведена, но в бэк-офисе остались "
-                             "списания по ключу %2: %3")
-                             .arg(order_id)
-                             .arg(link_key, error);
-    write_log(text);
-    write_local_log(text);
-    add_action_log(text, 7);
-    show_message(QStringLiteral("Оплата не проведена, но списание в бэк-офисе отменить не удалось (") +
-                 error + QStringLiteral(").\r\nСообщите администратору: счет №") + QString::number(order_id));
+    keep_reconciliation(order_id, link_key, error);
 }
 
 void report_print_error(const QString& error, int order_id, const QString& log_text, const QString& message,
@@ -212,8 +223,27 @@ payment_settlement backoffice_settlement() {
     return {default_settle, default_reverse};
 }
 
+payment_outside_steps default_payment_steps() {
+    payment_outside_steps s;
+    s.print_ord_pay = [](int order_id) {
+        QString error;
+        if (print_ord_pay(order_id, QString(), false, &error)) return QString();
+        return error.isEmpty() ? QStringLiteral("Ошибка печати") : error;
+    };
+    // The kitchen tickets and the pre-bill tell the cashier themselves.
+    s.print_sub_ord = [](int order_id) {
+        print_sub_ord(order_id, TDM_BASE::instance().dbConnect(), QStringLiteral("sub"));
+        return QString();
+    };
+    s.print_order = [](int order_id) {
+        print_order(order_id, TDM_BASE::instance().dbConnect(), false);
+        return QString();
+    };
+    return s;
+}
+
 payment_outside_steps& payment_steps() {
-    static payment_outside_steps s;
+    static payment_outside_steps s = default_payment_steps();
     return s;
 }
 

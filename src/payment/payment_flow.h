@@ -94,3 +94,6 @@ struct payment_outside_steps {
     std::function<void(int object_id, int order_id)> remove_table_link;
 };
 payment_outside_steps& payment_steps();
+// The program's steps: the paid bill, kitchen tickets and pre-bill of the
+// print module; the table link is added by the hall plan when it is built.
+payment_outside_steps default_payment_steps();

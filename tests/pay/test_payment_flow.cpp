@@ -7,6 +7,9 @@
 #include "pay_fixture.h"
 #include "payment/payment_flow.h"
 #include "payment/payment_forms.h"
+#include "payment/tdm_print.h"
+#include "platform/report/capture_backend.h"
+#include "platform/report/print_backend.h"
 #include "shell/logs.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
@@ -350,4 +353,68 @@ TEST_P(payment_settlement_flow, a_refused_deposit_stops_before_anything_is_writt
     EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
     EXPECT_EQ(shtrih().receipt_count(), 0);
     EXPECT_EQ(reverses_, 0);
+}
+
+TEST_P(payment_flow, the_paid_bill_goes_to_the_bill_printer_and_its_failure_is_told) {
+    capture_backend cap({QStringLiteral("Касса")}, QStringLiteral("Касса"));
+    install_print_backend(&cap);
+    TDM_PRINT::instance().take_printers();
+    payment_steps() = default_payment_steps();
+    update_wp_settings([](wp_settings_t& s) { s.printorderpay = 1; });
+    const int id = saved_bill(250);
+    payment_request r;
+    r.header = header_of(id, 250);
+    r.pay_id = 1;
+    r.sum_from_client = 300;
+    payment_result res = complete_payment(r);
+    ASSERT_TRUE(res.paid);
+    ASSERT_EQ(cap.jobs().size(), 1);
+    EXPECT_TRUE(cap.jobs()[0].report.startsWith(QStringLiteral("fiscschet")))
+        << cap.jobs()[0].report.toStdString();
+    EXPECT_EQ(cap.jobs()[0].variables.value(QStringLiteral("sumfromclient")), QStringLiteral("300"));
+
+    const int next = saved_bill(250);
+    cap.fail_next(QStringLiteral("Принтер не отвечает"));
+    dialogs_.expect(QStringLiteral("Счет был сохранен! Но произошла ошибка при печати счета об оплате!\r\n"));
+    r.header = header_of(next, 250);
+    res = complete_payment(r);
+    EXPECT_TRUE(res.paid);
+    ASSERT_EQ(res.print_errors.size(), 1);
+    EXPECT_TRUE(res.print_errors[0].contains(QStringLiteral("Принтер не отвечает")))
+        << res.print_errors[0].toStdString();
+    EXPECT_EQ(order_state(next), QStringLiteral("1|1|300"));
+    install_print_backend(nullptr);
+}
+
+TEST_P(payment_settlement_flow, a_used_certificate_has_no_way_back_and_is_kept_for_the_reconciliation) {
+    const int id = saved_bill(1000);
+    payment_request r;
+    r.caller = payment_caller::cash_desk;
+    r.header = header_of(id, 1000);
+    r.header.use_certificates = 1;
+    r.header.t_certificate_id = 3;  // a sold certificate of the demo account
+    r.pay_id = 1;
+    r.sum_from_client = 1000;
+    shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
+    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
+    dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
+    const payment_result res = complete_payment(r);
+    EXPECT_FALSE(res.paid);
+    EXPECT_TRUE(res.reconciliation);
+    const QStringList records = journal(7);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].contains(QStringLiteral("сертификаты"))) << records[0].toStdString();
+    EXPECT_TRUE(records[0].contains(order_link_key(id))) << records[0].toStdString();
+    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
+
+    // A certificate the back office refuses stops the payment before anything is written.
+    shtrih().clear_faults();
+    const int other = saved_bill(500);
+    r.header = header_of(other, 500);
+    r.header.use_certificates = 1;
+    r.header.t_certificate_id = 1;  // never sold
+    dialogs_.expect(QStringLiteral("нельзя использовать"));
+    EXPECT_FALSE(complete_payment(r).paid);
+    EXPECT_EQ(order_state(other), QStringLiteral("0|0|0"));
+    EXPECT_EQ(shtrih().receipt_count(), 0);
 }
