@@ -1,12 +1,12 @@
 #include "payment/payment_flow.h"
 
-#include <QDateTime>
-
 #include "common/app_state.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "hall/object_links.h"
+#include "loyalty/certificates.h"
 #include "orders/tdm_work_base.h"
 #include "payment/customer_display.h"
 #include "payment/fiscal_registrar.h"
@@ -73,18 +73,6 @@ QList<double> deposit_debits(const payment_request& r) {
     return out;
 }
 
-QString first_line(const QString& reply) {
-    return reply.section(QLatin1Char('\n'), 0, 0).trimmed();
-}
-
-QString post_certificates(const QString& type, const QString& ids, const QString& link_key) {
-    return TDM_HTTP::instance().postQuery(
-        QStringLiteral("/front/php_local/update_t_certificates.php"),
-        {QStringLiteral("type=") + type, QStringLiteral("t_certificate_id=") + ids,
-         QStringLiteral("order_id=") + link_key},
-        30000);
-}
-
 QString post_deposit(const payment_request& r, const QString& link_key, double value) {
     return TDM_HTTP::instance().postQuery(
         QStringLiteral("/front/php_local/set_deposit.php"),
@@ -113,32 +101,11 @@ void keep_reconciliation(int order_id, const QString& link_key, const QString& w
 
 bool default_settle(const payment_request& r, int order_id, const QString& link_key, QString& error) {
     TDM_HTTP& http = TDM_HTTP::instance();
-    // A sold certificate that the back office did not register does not stop
-    // the sale; the cashier is told.
-    const QString sold = sold_certificates(r.lines);
-    if (!sold.isEmpty()) {
-        if (!http.check_internet_connection()) {
-            show_message(QStringLiteral("Невозможно продать сертификат без подключения к интернету!"));
-        } else {
-            const QString reply = post_certificates(QStringLiteral("sale"), sold, link_key);
-            if (first_line(reply) != QLatin1String("001")) show_message(reply);
-        }
-    }
-    if (uses_certificate(r)) {
-        if (!http.check_internet_connection()) {
-            error = QStringLiteral(
-                "Невозможно оплатить счет, который использует сертификат без подключения к "
-                "интернету!");
-            show_message(error);
-            return false;
-        }
-        const QString reply =
-            post_certificates(QStringLiteral("use"), QString::number(r.header.t_certificate_id), link_key);
-        if (first_line(reply) != QLatin1String("001")) {
-            error = reply;
-            show_message(reply);
-            return false;
-        }
+    // Sold certificates are registered (a refusal is shown and does not stop
+    // the sale); a certificate the discount uses must be accepted.
+    if (!update_t_certificates(r.header, r.lines, order_id)) {
+        error = QStringLiteral("Сертификат не принят");
+        return false;
     }
     const QList<double> debits = deposit_debits(r);
     if (!debits.isEmpty()) {
@@ -150,7 +117,7 @@ bool default_settle(const payment_request& r, int order_id, const QString& link_
         for (double value : debits) {
             const QString reply = post_deposit(r, link_key, value);
             if (reply.isEmpty()) show_message(QStringLiteral("Ошибка при списании баланса у клиента..."));
-            if (!reply.contains(QLatin1String("ok"))) {
+            if (!deposit_reply_accepted(reply)) {
                 error = reply.isEmpty() ? QStringLiteral("Ошибка при списании баланса у клиента...") : reply;
                 if (!reply.isEmpty()) show_message(reply);
                 // A certificate already taken stays taken: it has no way back.
@@ -174,7 +141,7 @@ bool default_reverse(const payment_request& r, int, const QString& link_key, QSt
     }
     for (double value : deposit_debits(r)) {
         const QString reply = post_deposit(r, link_key, -value);
-        if (!reply.contains(QLatin1String("ok"))) {
+        if (!deposit_reply_accepted(reply)) {
             ok = false;
             left << QStringLiteral("депозит ") + num_text(value);
         }
@@ -239,6 +206,8 @@ payment_outside_steps default_payment_steps() {
         print_order(order_id, TDM_BASE::instance().dbConnect(), false);
         return QString();
     };
+    // An error there is of no consequence to the payment.
+    s.remove_table_link = [](int object_id, int order_id) { set_object_design_link(object_id, order_id, 0); };
     return s;
 }
 
@@ -248,19 +217,12 @@ payment_outside_steps& payment_steps() {
 }
 
 QString order_link_key(int order_id) {
-    QVariant v;
     try {
-        v = sql_value(main_connection(), QStringLiteral("SELECT creationdt FROM d_order WHERE id=?"),
-                      {order_id});
+        return document_link_key(main_connection(), order_id);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
+        return QString::number(order_id);
     }
-    QString stamp;
-    if (v.typeId() == QMetaType::QDateTime)
-        stamp = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    else
-        stamp = v.toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(19);
-    return QString::number(order_id) + stamp;
 }
 
 payment_result complete_payment(const payment_request& request) {

@@ -8,9 +8,9 @@
 #include "common/parse_amount.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
+#include "loyalty/certificates.h"
 #include "shell/dialogs.h"
 #include "shell/logs.h"
-#include "sync/tdm_http.h"
 
 namespace {
 
@@ -156,23 +156,22 @@ bool check_deposit_pay(int interface_p, int client_id, bool zero_text_with_sum, 
     struct notice_closer {
         ~notice_closer() { close_wait_notice(); }
     } closer;
-    TDM_HTTP& http = TDM_HTTP::instance();
-    if (!http.check_internet_connection()) {
-        show_message(QStringLiteral("Отсутсвует интернет подключение... "));
-        return false;
-    }
-    const QString reply = http.postQuery(QStringLiteral("/front/php_local/get_deposit.php"),
-                                         {QStringLiteral("clientid=") + QString::number(client_id)}, 30000)
-                              .trimmed();
     double balance = 0;
-    if (!parse_amount(reply, balance)) {
-        const QString error = QStringLiteral("not a number");
-        if (!reply.isEmpty())
+    QString reply;
+    switch (get_deposit(client_id, balance, reply)) {
+        case deposit_status::no_internet:
+            show_message(QStringLiteral("Отсутсвует интернет подключение... "));
+            return false;
+        case deposit_status::empty:
+            show_message(QStringLiteral("У клиента нет денег на депозите... ") +
+                         QStringLiteral("пустой ответ бэк-офиса"));
+            return false;
+        case deposit_status::unreadable:
             show_message(QStringLiteral("Ошибка при получении суммы депозита клиента...") + reply +
-                         QLatin1Char(' ') + error);
-        else
-            show_message(QStringLiteral("У клиента нет денег на депозите... ") + error);
-        return false;
+                         QLatin1Char(' ') + QStringLiteral("ответ не является числом"));
+            return false;
+        case deposit_status::ok:
+            break;
     }
     if (balance <= 0) {
         show_message(zero_text_with_sum
