@@ -17,6 +17,7 @@
 #include "payment/fiscal_registrar.h"
 #include "payment/tdm_print.h"
 #include "payment/tfm_pay_form.h"
+#include "payment/tfm_print_sticker.h"
 #include "platform/report/gui_report_preview.h"
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
@@ -61,6 +62,8 @@ int main(int argc, char* argv[]) {
     install_payment_forms(&pay_forms);
     gui_report_previewer previewer;
     install_report_previewer(&previewer);
+    tfm_printing_forms printing_forms;
+    install_printing_forms(&printing_forms);
     // The upload on the synchronisation cycle, the devices of the settings.
     install_program_services();
 
@@ -119,6 +122,7 @@ int main(int argc, char* argv[]) {
     install_loyalty_forms(nullptr);
     install_sales_forms(nullptr);
     install_payment_forms(nullptr);
+    install_printing_forms(nullptr);
     install_dialogs(nullptr);
     return main_form.exited() ? 0 : rc;
 }
