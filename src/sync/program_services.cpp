@@ -4,6 +4,7 @@
 
 #include "db/load_settings.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/printing_links.h"
 #include "payment/tprint_thread.h"
 #include "sync/sync_cycle.h"
 #include "sync/upload.h"
@@ -19,6 +20,7 @@ void install_program_services() {
         if (s.use_FR == 1) create_fr_driver(s.which_fr_use);  // shows and logs its own failure
         if (s.displ_b == 1) create_customer_display();
     });
+    install_printing_links();
 }
 
 void start_print_service() {
