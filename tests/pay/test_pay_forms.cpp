@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "payment/payment_forms.h"
 #include "payment/tfm_divide_pay.h"
 #include "payment/tfm_pay_form.h"
+#include "shell/settings_store.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
 
@@ -94,6 +96,24 @@ TEST_P(pay_form, opens_with_the_total_the_types_and_an_empty_amount) {
         EXPECT_GE(b->minimumHeight(), 60) << b->objectName().toStdString();
         EXPECT_GE(b->minimumWidth(), 60) << b->objectName().toStdString();
     }
+}
+
+TEST_P(pay_form, the_large_layout_follows_the_local_setting) {
+    write_setting(QStringLiteral("pay_form_size"), QStringLiteral("1"));
+    update_wp_settings([](wp_settings_t& s) { s.allowdividepaytype = 0; });
+    TFM_PAY_FORM& f = open(100);
+    EXPECT_EQ(f.size(), QSize(960, 600));
+    EXPECT_EQ(child<QGroupBox>("GroupBox1")->width(), 510);
+    EXPECT_EQ(child<QLineEdit>("edt_in_sum")->font().pointSize(), 70);
+    EXPECT_EQ(child<QComboBox>("list_pay_type")->font().pointSize(), 35);
+    EXPECT_TRUE(child<QLabel>("img_logo")->isVisible());
+    EXPECT_GE(child<QPushButton>("btn_pay")->minimumWidth(), 546);
+    // Anything but a number is the normal layout.
+    write_setting(QStringLiteral("pay_form_size"), QStringLiteral("x"));
+    TFM_PAY_FORM& g = open(100);
+    EXPECT_EQ(g.size(), QSize(800, 550));
+    EXPECT_EQ(child<QLineEdit>("edt_out_sum")->font().pointSize(), 30);
+    EXPECT_FALSE(child<QLabel>("img_logo")->isVisible());
 }
 
 TEST_P(pay_form, normal_payment_returns_the_typed_amount_with_its_change) {
