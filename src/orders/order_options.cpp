@@ -37,7 +37,7 @@ QString open_orders_sql(bool full, bool more_data, bool mysql) {
             "color=\"clGreen\">Готово</FONT>' WHEN t.coocked IS NULL THEN '<FONT "
             "color=\"clRed\">Не готово</FONT>' END)");
         if (!mysql) {
-            list = QStringLiteral("GROUP_CONCAT(Round(t.quantity)||' x '||i.name");
+            list = QStringLiteral("GROUP_CONCAT(CAST(Round(t.quantity) AS INTEGER)||' x '||i.name");
             list += more_data ? QStringLiteral("||") + state + QStringLiteral(", '<BR>') as item_name ")
                               : QStringLiteral(",'<br>') as item_name ");
         } else {

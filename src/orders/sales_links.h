@@ -61,4 +61,7 @@ struct sales_links_t {
     std::function<bool(int employee_id, int order_id)> change_employee;
 };
 
+// The links as the program has them: printing, payment and the client
+// choice wired to their subsystems; the later screens still empty.
+sales_links_t default_sales_links();
 sales_links_t& sales_links();

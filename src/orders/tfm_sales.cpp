@@ -189,7 +189,7 @@ void TFM_SALES::build() {
     auto* left_box = new QWidget(this);
     left_box->setObjectName(QStringLiteral("pnl_order"));
     left_box->setLayout(left);
-    left_box->setFixedWidth(480);
+    left_box->setFixedWidth(500);
     root->addWidget(left_box);
 
     auto* right = new QVBoxLayout;
@@ -197,6 +197,7 @@ void TFM_SALES::build() {
     div_tab_ = new QTabBar(this);
     div_tab_->setObjectName(QStringLiteral("div_tab"));
     div_tab_->setExpanding(false);
+    div_tab_->setUsesScrollButtons(true);
     div_tab_->setMinimumHeight(60);
     div_tab_->hide();
     right->addWidget(div_tab_);
@@ -458,7 +459,7 @@ void TFM_SALES::fill_grid_header() {
                                             QStringLiteral("Кол"), QStringLiteral("Цена"),
                                             QStringLiteral("Сумма"), QString(), QStringLiteral("Ск/Серв")});
     // The widths keep the proportions 20:180:45:55:55:23:80 of the grid.
-    const int widths[] = {30, 0, 60, 75, 80, 25, 100};
+    const int widths[] = {28, 0, 48, 66, 74, 18, 92};
     for (int c = 0; c < 7; ++c)
         if (widths[c] > 0) order_grid_->setColumnWidth(c, widths[c]);
     order_grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -691,12 +692,12 @@ void TFM_SALES::btn_pay_offClick() {
     arr_pay_type parts;
     if (!links.show_pay_form(pay_id, amount, parts, false, h.discount_id, 3, h.client_id, h.total_sum))
         return;
+    // The shared payment steps record the controlled action, free the table
+    // and print the paid bill.
     if (!links.pay_chosen(h, order_.order_store, pay_id, amount, parts, 3, false)) {
         refresh();
         return;
     }
-    add_strange_action(9, h.id, 0, h.total_sum);
-    if (wp_settings()->useTableDesign == 1) set_object_design_link(h.object_id, h.id, 0);
     close_form(read_setting(QStringLiteral("dont_close_waiter_form")) == QLatin1String("1") ? 8 : 13);
 }
 

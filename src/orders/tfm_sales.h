@@ -65,6 +65,8 @@ class TFM_SALES : public QDialog {
     void div_tabChanging(int from);
     void div_tabChange(int index);
     int selected_row() const;
+    // The smallest screen the work place runs on; the screen opens maximised.
+    QSize sizeHint() const override { return {1024, 768}; }
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;

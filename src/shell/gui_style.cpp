@@ -69,6 +69,13 @@ QTableView, QTableWidget {
 QHeaderView::section { font-size: 12pt; padding: 6px; background: #dde3ea; border: 1px solid #c4c7cc; }
 QRadioButton, QCheckBox { min-height: 48px; spacing: 12px; }
 QRadioButton::indicator, QCheckBox::indicator { width: 32px; height: 32px; }
+QDialog#TFM_SALES QPushButton { font-size: 12pt; padding: 2px 4px; }
+QDialog#TFM_SALES QLineEdit { font-size: 13pt; min-height: 40px; }
+QDialog#TFM_SALES QLabel { font-size: 13pt; }
+QDialog#TFM_SALES QTableWidget { font-size: 12pt; }
+QDialog#TFM_SALES QHeaderView::section { font-size: 10pt; padding: 2px; }
+QDialog#TFM_SALES QTabBar::tab { min-height: 52px; min-width: 120px; font-size: 12pt; }
+QDialog#TFM_SALES QLabel#lbl_total_sum { font-size: 28pt; font-weight: bold; }
 QScrollBar:vertical { width: 36px; }
 QScrollBar:horizontal { height: 36px; }
 )");

@@ -9,12 +9,14 @@
 #include "cashdesk/gui_cashdesk_forms.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
+#include "hall/object_links.h"
 #include "loyalty/gui_loyalty_forms.h"
 #include "orders/gui_order_dialogs.h"
 #include "orders/gui_sales_forms.h"
 #include "orders/sales_forms.h"
 #include "orders/tdm_work_base.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/payment_flow.h"
 #include "payment/tdm_print.h"
 #include "payment/tfm_pay_form.h"
 #include "payment/tfm_print_sticker.h"
@@ -82,6 +84,9 @@ int main(int argc, char* argv[]) {
     install_cash_desk();
     // The waiter works from the open-orders list; the counter sells at once.
     screens().add(3, [] { show_open_orders(); });
+    payment_steps().remove_table_link = [](int object_id, int order_id) {
+        set_object_design_link(object_id, order_id, 0);
+    };
     screens().add(4, [] {
         bool close_caller = false;
         show_sales_form(0, close_caller);

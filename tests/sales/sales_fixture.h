@@ -95,7 +95,7 @@ class sales_db : public db_test {
         exec("UPDATE s_items SET mainShtrih='4600000000017' WHERE id=103");
         exec("INSERT INTO s_objects (id,name,servicepercent) VALUES (5,'Стол 5',15),(6,'Стол 6',-1)");
         exec("INSERT INTO s_note (id,name,itemid) VALUES (1,'Без лука',101),(2,'Погорячее',0)");
-        sales_links() = sales_links_t{};
+        sales_links() = default_sales_links();
         sales_links().print_sub_ord = [this](int order_id, QSqlDatabase con, const QString& kind) {
             ticket t{order_id, kind, {}};
             QSqlQuery q =
@@ -117,7 +117,7 @@ class sales_db : public db_test {
     }
     void TearDown() override {
         install_sales_forms(nullptr);
-        sales_links() = sales_links_t{};
+        sales_links() = default_sales_links();
         set_wp_settings(nullptr);
         db_test::TearDown();
     }
@@ -161,6 +161,10 @@ class sales_db : public db_test {
         f->resize(1024, 768);
         f->show();
         EXPECT_TRUE(f->start(mode, order_id, object_id, 0, 0, {}, QString()));
+        QApplication::processEvents();
+        // The first layout pass runs before the style sheet has polished the
+        // children; the size the screen keeps is the one asked for afterwards.
+        f->resize(1024, 768);
         QApplication::processEvents();
         return f;
     }
