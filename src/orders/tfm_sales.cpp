@@ -206,7 +206,7 @@ void TFM_SALES::build() {
 
     pnl_actions_ = new QWidget(this);
     pnl_actions_->setObjectName(QStringLiteral("pnl_actions"));
-    auto* ar = new QHBoxLayout(pnl_actions_);
+    auto* ar = new QGridLayout(pnl_actions_);
     ar->setContentsMargins(0, 0, 0, 0);
     ar->setSpacing(6);
     auto* btn_journal = touch(pnl_actions_, "btn_journal", QStringLiteral("Журнал"));
@@ -218,9 +218,10 @@ void TFM_SALES::build() {
     auto* btn_pay = touch(pnl_actions_, "btn_pay", QStringLiteral("Оплата"), "primary");
     auto* btn_pay_off = touch(pnl_actions_, "btn_pay_off", QStringLiteral("Оплата"), "primary");
     auto* btn_exit = touch(pnl_actions_, "btn_exit", QStringLiteral("Выход"));
-    for (QPushButton* b :
-         {btn_journal, btn_gift, btn_chat_, btn_back, btn_request, btn_print, btn_pay, btn_pay_off, btn_exit})
-        ar->addWidget(b);
+    action_buttons_ = {btn_journal, btn_gift, btn_chat_,   btn_back, btn_request,
+                       btn_print,   btn_pay,  btn_pay_off, btn_exit};
+    for (QPushButton* b : action_buttons_) ar->addWidget(b, 0, ar->count());
+    arrange_actions();
     right->addWidget(pnl_actions_);
     lbl_notice_ = new QLabel(this);
     lbl_notice_->setObjectName(QStringLiteral("lbl_notice"));
@@ -534,6 +535,23 @@ void TFM_SALES::show_btns() {
     if (!menu_->edt_search()->isEnabled()) menu_->edt_search()->setEnabled(false);
     if (wp_settings()->search_in_menu != 1) menu_->edt_search()->hide();
     if (on_request == 2) edt_client_->setEnabled(false);
+    arrange_actions();
+}
+
+void TFM_SALES::arrange_actions() {
+    // The shown action buttons in rows of at most three, so the counter's
+    // longer row still fits beside the order at 1024 pixels.
+    auto* grid = static_cast<QGridLayout*>(pnl_actions_->layout());
+    QList<QPushButton*> shown;
+    for (QPushButton* b : action_buttons_) {
+        grid->removeWidget(b);
+        if (!b->isHidden()) shown << b;
+    }
+    for (int c = 0; c < grid->columnCount(); ++c) grid->setColumnStretch(c, 0);
+    const int rows = (static_cast<int>(shown.size()) + 2) / 3;
+    const int per_row = rows > 0 ? (static_cast<int>(shown.size()) + rows - 1) / rows : 1;
+    for (int i = 0; i < shown.size(); ++i) grid->addWidget(shown[i], i / per_row, i % per_row);
+    for (int c = 0; c < per_row; ++c) grid->setColumnStretch(c, 1);
 }
 
 void TFM_SALES::close_form(int m_result) {

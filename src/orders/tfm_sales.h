@@ -41,6 +41,7 @@ class TFM_SALES : public QDialog {
     int save_order_to_temp() { return order_.save_order_to_temp(); }
     void close_form(int m_result);
     void show_btns();
+    void arrange_actions();
 
     sales_order& order() { return order_; }
     menu_panel_widget* menu_panel() const { return menu_; }
@@ -102,6 +103,7 @@ class TFM_SALES : public QDialog {
     QWidget* pnl_edits_ = nullptr;
     QWidget* pnl_more_edits_ = nullptr;
     QWidget* pnl_actions_ = nullptr;
+    QList<QPushButton*> action_buttons_;
     QCheckBox* chk_collapsed_ = nullptr;
     QPushButton* btn_chat_ = nullptr;
     QTabBar* div_tab_ = nullptr;

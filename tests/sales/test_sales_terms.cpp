@@ -245,6 +245,9 @@ TEST_P(sales_terms, every_touch_target_fits_the_waiter_screen) {
     QApplication::processEvents();
     EXPECT_TRUE(child(g.get(), "btn_pay")->isVisible());
     EXPECT_TRUE(child(g.get(), "btn_request")->isVisible());
+    for (const char* caption : {"Борщ", "Котлета"}) press_menu(*g, QString::fromUtf8(caption));
+    QApplication::processEvents();
+    check(*g, "counter with tabs and the request");
     write_setting(QStringLiteral("few_orders"), QString());
     write_setting(QStringLiteral("doc_request"), QString());
     qApp->setStyleSheet(QString());
