@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 
+#include "payment/payment_forms.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -338,4 +339,60 @@ TEST_P(sales_screen, barcode_search_and_the_price_keypad_follow_the_settings) {
               QStringLiteral("без соли'"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT price FROM t_order WHERE orderid=?"), {id}).toDouble(),
                      199.9);
+}
+
+namespace {
+// The payment form answering cash for a fixed amount, or cancelling.
+class cash_payment : public payment_forms {
+  public:
+    double amount = 0;
+    int calls = 0;
+    bool show_pay_form(int& pay_id, double& sum_from_client, arr_pay_type&, bool, int, int interface_p, int,
+                       double total) override {
+        ++calls;
+        last_interface = interface_p;
+        last_total = total;
+        if (amount <= 0) return false;
+        pay_id = 1;
+        sum_from_client = amount;
+        return true;
+    }
+    int last_interface = 0;
+    double last_total = 0;
+};
+}  // namespace
+
+// The counter sells and takes the money in one go: the order is stored paid,
+// with the amount handed over; a cancelled payment stores nothing.
+TEST_P(sales_screen, a_counter_sale_is_saved_and_paid_in_one_step) {
+    app_state().interface_value = 4;
+    settings([](wp_settings_t& s) { s.printorder = 0; });  // no pre-bill after a counter sale
+    exec("INSERT INTO s_types_of_payment (id,name) VALUES (1,'Наличные'),(2,'Карта')");
+    cash_payment pay;
+    install_payment_forms(&pay);
+    auto f = open_screen(0);
+    press_menu(*f, QStringLiteral("Борщ"));
+    press_menu(*f, QStringLiteral("Котлета"));
+    press_menu(*f, QStringLiteral("Котлета"));
+
+    tap(f.get(), "btn_pay");  // cancelled
+    EXPECT_EQ(pay.calls, 1);
+    EXPECT_EQ(pay.last_interface, 4);
+    EXPECT_DOUBLE_EQ(pay.last_total, 611);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order")), 0);
+
+    pay.amount = 1000;
+    tap(f.get(), "btn_pay");
+    install_payment_forms(nullptr);
+    ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order")), 1);
+    const int id = value(QStringLiteral("SELECT id FROM d_order")).toInt();
+    EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_order")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT paymentid FROM d_order")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT totalsum FROM d_order")).toDouble(), 611);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sumfromclient FROM d_order")).toDouble(), 1000);
+    EXPECT_EQ(stored_lines(id),
+              (QStringList{QStringLiteral("101x1"), QStringLiteral("102x1"), QStringLiteral("102x1")}));
+    // The screen is ready for the next guest.
+    EXPECT_TRUE(f->order().order_store.isEmpty());
+    EXPECT_EQ(f->order().order_header.id, 0);
 }
