@@ -249,7 +249,7 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                        {"printorder", 1},
                        {"printorderpay", 1},
                        {"zreportonclose", 1},
-                       {"useFR", 0},
+                       {"useFR", 1},  // the work place's registrar (the emulator unless a real one is set up)
                        {"askCount", 0},
                        {"uselocation", 1},
                        {"usechoosetable", 1},

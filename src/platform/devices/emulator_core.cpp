@@ -49,6 +49,19 @@ QString emulator_core::memory_path() const {
     return program_folder() + QStringLiteral("/devices/") + memory_file_name_;
 }
 
+QString emulator_core::tape_path() const {
+    QString base = memory_file_name_;
+    base.replace(QStringLiteral("_memory.json"), QString());
+    return program_folder() + QStringLiteral("/devices/") + base + QStringLiteral("_tape.txt");
+}
+
+void emulator_core::print(const QString& line) {
+    tape_.append(line);
+    QDir().mkpath(program_folder() + QStringLiteral("/devices"));
+    QFile f(tape_path());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) f.write((line + '\n').toUtf8());
+}
+
 void emulator_core::record_set(const QString& member, const QVariant& value) {
     journal_.append({journal_entry::kind::set, member, {value}});
 }

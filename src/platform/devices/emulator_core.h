@@ -50,6 +50,10 @@ class emulator_core {
 
     // Full path of the file that keeps the fiscal memory across restarts.
     QString memory_path() const;
+    // The paper tape as a text file beside it ("<device>_tape.txt"), one
+    // printed line per text line, appended as the device prints, so that the
+    // receipts of a run can be read without the device.
+    QString tape_path() const;
 
   protected:
     void record_set(const QString& member, const QVariant& value);
@@ -57,7 +61,7 @@ class emulator_core {
     // The fault injected into `member`, if any: raises for a raising fault,
     // else fills code and description and returns true.
     bool take_fault(const QString& member, int& code, QString& description);
-    void print(const QString& line) { tape_.append(line); }
+    void print(const QString& line);
 
     QJsonObject load_memory() const;
     void save_memory(const QJsonObject& memory) const;
