@@ -458,6 +458,14 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                                    {"price", it.price},
                                    {"mark_deleted", 0}});
             if (it.plu > 0) s.put("s_items_plu", {{"id", it.plu}, {"item_id", it.id}});
+            // Goods have stock; kitchen and bar dishes have the portions
+            // prepared for the day, so a sale warns only when they run out.
+            const bool dish = it.printer != 0 && !(it.flags & (f_goods | f_service | f_combo | f_retired));
+            if (dish)
+                s.exec(QStringLiteral(
+                           "INSERT INTO bo_remains (item_id, warehouseid, quantity, measureid) VALUES (?, "
+                           "?, ?, ?)"),
+                       {it.id, int(warehouse_main), 40.0, int(unit_piece)});
             if (it.flags & f_goods) {
                 const double qty = it.id == 157 ? 2 : ((it.flags & f_weight) ? 12.5 : 48);
                 s.exec(QStringLiteral(

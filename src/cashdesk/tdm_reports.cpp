@@ -180,8 +180,13 @@ bool TDM_REPORTS::fill_total_report(report& r, int change_id, QString& error) {
             QStringLiteral("SELECT   1 as group_field, ") + type_name +
             QStringLiteral("  sum(t.summa) as summa ") + QStringLiteral("FROM ") +
             QStringLiteral("(SELECT ") + QStringLiteral("  topt.pricetypeid, ") +
-            QStringLiteral("  0 as parentid, ") + QStringLiteral("  round(sum(topt.sum),2) as summa, ") +
-            QStringLiteral(" (CASE WHEN sum(topt.sum)<0 THEN -1 ELSE 0 END) as ret ") +
+            // A part's sum is what the guest handed over in that type; the change
+            // given back is on the part as a negative sum_client, so the takings
+            // of the type are the two together.
+            QStringLiteral("  0 as parentid, ") +
+            QStringLiteral("  round(sum(topt.sum+COALESCE(topt.sum_client,0)),2) as summa, ") +
+            QStringLiteral(
+                " (CASE WHEN sum(topt.sum+COALESCE(topt.sum_client,0))<0 THEN -1 ELSE 0 END) as ret ") +
             QStringLiteral("FROM t_order_price_type as topt ") +
             QStringLiteral("LEFT JOIN d_order AS d ON topt.orderid=d.id and d.paymentid=0 ") +
             QStringLiteral("WHERE d.changeid=? ") +

@@ -1,6 +1,7 @@
 #include "road_fixture.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QThread>
 #include <stdexcept>
 
@@ -98,6 +99,7 @@ void road_test::SetUp() {
     install_report_previewer(&previews_);
     install_program_services();
     ASSERT_EQ(load_settings(), QString());
+    remains_update(db());  // as the cycle does for a point that warns about remains
     ASSERT_EQ(wp_settings()->use_FR, 1) << "the demo point works with a registrar";
     ASSERT_NE(registrar_drivers().shtrih, nullptr) << "the device factory made the registrar";
     registrar().clear_tape();
@@ -173,8 +175,10 @@ void road_test::keypad(const QString& password) {
 }
 
 void road_test::press_menu(TFM_SALES& f, const QString& caption) {
+    // Items show their remains in front: "(0) Борщ".
+    static const QRegularExpression remains(QStringLiteral("^\\([^)]*\\) "));
     for (QPushButton* b : f.menu_panel()->buttons()) {
-        if (b->isVisible() && b->text() == caption) {
+        if (b->isVisible() && QString(b->text()).remove(remains) == caption) {
             click(b);
             return;
         }
@@ -192,6 +196,7 @@ int road_test::take_order(int table_id, const QString& table_name, const QString
         sales_forms_.table_id = table_id;
         sales_forms_.table_name = table_name;
         const size_t before = sales_forms_.screens.size();
+        dialogs_.expect_keyboard(QStringLiteral("Введите кол-во гостей"), QStringLiteral("2"));
         tap(&list, "btn_new_order_of");
         ASSERT_EQ(sales_forms_.screens.size(), before + 1);
         TFM_SALES& f = *sales_forms_.screens.back();
@@ -221,6 +226,7 @@ void road_test::print_bill(int order_id) {
         ASSERT_EQ(sales_forms_.screens.size(), before + 1);
         TFM_SALES& f = *sales_forms_.screens.back();
         ASSERT_EQ(f.order().order_header.id, order_id);
+        dialogs_.expect(QStringLiteral("Вы установили скидку и количество гостей?"), true);
         tap(&f, "btn_print");
         EXPECT_FALSE(f.isVisible());
     };

@@ -12,6 +12,7 @@
 #include "cashdesk/cashdesk_forms.h"
 #include "cashdesk/tfm_cash.h"
 #include "db_fixture.h"
+#include "orders/menu_panel_widget.h"
 #include "orders/sales_forms.h"
 #include "orders/tfm_of.h"
 #include "orders/tfm_sales.h"

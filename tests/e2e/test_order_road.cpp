@@ -55,13 +55,13 @@ TEST_P(order_road, waiter_order_paid_in_cash_and_split_reaches_the_back_office_o
     ASSERT_GT(value(QStringLiteral("SELECT count(*) FROM s_items")).toInt(), 50);
     ASSERT_NO_FATAL_FAILURE(open_shift());
 
-    // b. The waiter's order at table 3: 320 + 420 + 2 x 220.
+    // b. The waiter's order at table 3: 320 + 420 + 2 x 220 = 1180 and the point's 10% service.
     const int id = take_order(3, QStringLiteral("Стол 3"), k_dinner);
     ASSERT_GT(id, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {id}).toInt(), 3);
     EXPECT_EQ(value(QStringLiteral("SELECT employeeid FROM d_order WHERE id=?"), {id}).toInt(), 2);
     const double total = value(QStringLiteral("SELECT totalsum FROM d_order WHERE id=?"), {id}).toDouble();
-    EXPECT_DOUBLE_EQ(total, 1180);
+    EXPECT_DOUBLE_EQ(total, 1298);
     // Kitchen tickets split by printer: hot and cold dishes to the kitchen, drinks to the bar.
     EXPECT_EQ(printed_item_names(QStringLiteral("kitchen")),
               (QStringList{QStringLiteral("Борщ со сметаной"), QStringLiteral("Цезарь с курицей")}));
@@ -87,30 +87,34 @@ TEST_P(order_road, waiter_order_paid_in_cash_and_split_reaches_the_back_office_o
     EXPECT_EQ(value(QStringLiteral("SELECT paymentid FROM d_order WHERE id=?"), {id}).toInt(), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sumfromclient FROM d_order WHERE id=?"), {id}).toDouble(),
                      2000);
-    EXPECT_TRUE(tape().contains(QStringLiteral("Борщ со сметаной"))) << tape().join('\n').toStdString();
-    EXPECT_TRUE(tape().contains(QStringLiteral("2 X 220"))) << tape().join('\n').toStdString();
-    EXPECT_TRUE(tape().contains(QStringLiteral("ИТОГ =1180.00"))) << tape().join('\n').toStdString();
+    // The receipt: each line with its quantity and price, the service, the total.
+    const QString receipt = tape().join('\n');
+    for (const char* line : {"1) Борщ со сметаной\n1 x 320......................320",
+                             "2) Цезарь с курицей\n1 x 420......................420",
+                             "3) Капучино\n2 x 220......................440",
+                             "Обслуживание, 10%\n1 x 118......................118", "ИТОГ =1298.00"})
+        EXPECT_TRUE(receipt.contains(QString::fromUtf8(line))) << line << "\n" << receipt.toStdString();
     EXPECT_TRUE(tape().contains(QStringLiteral("НАЛИЧНЫМИ =2000.00")));
-    EXPECT_TRUE(tape().contains(QStringLiteral("СДАЧА =820.00")));
+    EXPECT_TRUE(tape().contains(QStringLiteral("СДАЧА =702.00")));
     EXPECT_EQ(registrar().receipt_count(), 1);
     // The same receipt is on the tape file in the program folder.
     QFile paper(registrar().tape_path());
     ASSERT_TRUE(paper.open(QIODevice::ReadOnly)) << registrar().tape_path().toStdString();
-    EXPECT_TRUE(QString::fromUtf8(paper.readAll()).contains(QStringLiteral("\nИТОГ =1180.00\n")));
-    EXPECT_DOUBLE_EQ(registrar().sales_total(), 1180);
+    EXPECT_TRUE(QString::fromUtf8(paper.readAll()).contains(QStringLiteral("\nИТОГ =1298.00\n")));
+    EXPECT_DOUBLE_EQ(registrar().sales_total(), 1298);
     // The table is free: no open order of the shift sits at it.
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM d_order WHERE objectid=3 AND closed=0")).toInt(), 0);
     // The guest's paid bill.
     EXPECT_FALSE(printer_.jobs_for(QStringLiteral("cash")).isEmpty());
 
-    // A second order paid by split payment: 700 by card, 1000 in cash for 1640.
+    // A second order paid by split payment: 1800 with service 1980; 800 by card, 1300 in cash.
     const int second =
         take_order(5, QStringLiteral("Стол 5"),
                    {QStringLiteral("Горячие блюда/Стейк из говядины"), QStringLiteral("Десерты/Тирамису"),
                     QStringLiteral("Напитки/Холодные напитки/Сок апельсиновый")});
     ASSERT_GT(second, 0);
     ASSERT_DOUBLE_EQ(value(QStringLiteral("SELECT totalsum FROM d_order WHERE id=?"), {second}).toDouble(),
-                     1800);
+                     1980);
     ASSERT_NO_FATAL_FAILURE(print_bill(second));
     pay_forms_.on_pay_form = [this](TFM_PAY_FORM& f) { tap(&f, "btn_divide_pay_type"); };
     pay_forms_.on_divide_form = [this](TFM_DIVIDE_PAY& f) {
@@ -121,7 +125,7 @@ TEST_P(order_road, waiter_order_paid_in_cash_and_split_reaches_the_back_office_o
             tap(&f, "btn_include");
         };
         include(1, QStringLiteral("800"));   // card
-        include(0, QStringLiteral("1100"));  // cash, 100 change
+        include(0, QStringLiteral("1300"));  // cash, 120 change
         tap(&f, "btn_pay_order");
     };
     registrar().clear_tape();
@@ -129,13 +133,17 @@ TEST_P(order_road, waiter_order_paid_in_cash_and_split_reaches_the_back_office_o
     EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {second}).toInt(), 1);
     QSqlQuery parts = sql_exec(
         db(),
-        QStringLiteral("SELECT pricetypeid,sum FROM t_order_price_type WHERE orderid=? ORDER BY pricetypeid"),
+        QStringLiteral(
+            "SELECT pricetypeid,sum,sum_client FROM t_order_price_type WHERE orderid=? ORDER BY pricetypeid"),
         {second});
     QStringList got;
-    while (parts.next()) got << parts.value(0).toString() + "=" + QString::number(parts.value(1).toDouble());
-    EXPECT_EQ(got, (QStringList{"1=1000", "2=800"})) << "the change stays on the cash part";
-    EXPECT_TRUE(tape().contains(QStringLiteral("ИТОГ =1800.00"))) << tape().join('\n').toStdString();
-    EXPECT_DOUBLE_EQ(registrar().sales_total(), 2980);
+    while (parts.next())
+        got << parts.value(0).toString() + "=" + QString::number(parts.value(1).toDouble()) + "/" +
+                   QString::number(parts.value(2).toDouble());
+    EXPECT_EQ(got, (QStringList{"1=1300/-120", "2=800/0"}))
+        << "handed over, and the change on the cash part only";
+    EXPECT_TRUE(tape().contains(QStringLiteral("ИТОГ =1980.00"))) << tape().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(registrar().sales_total(), 3278);
 
     // e. The next synchronisation sends both bills and the shift, once.
     upload_pass();
@@ -171,7 +179,7 @@ TEST_P(order_road, waiter_order_paid_in_cash_and_split_reaches_the_back_office_o
     ASSERT_EQ(totals.size(), 2) << "shown, then printed at the close";
     for (const auto& v : totals) {
         EXPECT_EQ(v.value(QStringLiteral("total_bill")), QStringLiteral("2"));
-        EXPECT_EQ(v.value(QStringLiteral("sum_payment")), QStringLiteral("2980"));
+        EXPECT_EQ(v.value(QStringLiteral("sum_payment")), QStringLiteral("3278"));
     }
     EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_changes WHERE id=?"), {shift}).toInt(), 1);
     EXPECT_TRUE(tape().contains(QStringLiteral("СУТОЧНЫЙ ОТЧЕТ С ГАШЕНИЕМ")))

@@ -14,6 +14,14 @@ namespace {
 
 class walkthrough : public road_test {
   protected:
+    void SetUp() override {
+        dir_ = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (dir_.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
+        road_test::SetUp();
+    }
+    void TearDown() override {
+        if (!dir_.isEmpty()) road_test::TearDown();
+    }
     bool save(QWidget* w, const QString& name) {
         QApplication::processEvents();
         return w->grab().save(dir_ + QLatin1Char('/') + name);
@@ -25,8 +33,6 @@ QV_INSTANTIATE_ENGINES(walkthrough);
 }  // namespace
 
 TEST_P(walkthrough, screenshot) {
-    dir_ = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-    if (dir_.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
     QDir().mkpath(dir_);
     // As the program does: the style first, then the forms.
     const QFont font = qApp->font();
@@ -49,9 +55,10 @@ TEST_P(walkthrough, screenshot) {
     int id = 0;
     waiter_hand_ = [&](TFM_OF& list) {
         list.fill_of_grid();
-        EXPECT_TRUE(save(&list, QStringLiteral("open_orders.png")));
+        EXPECT_TRUE(save(&list, QStringLiteral("walkthrough_open_orders.png")));
         sales_forms_.table_id = 3;
         sales_forms_.table_name = QStringLiteral("Стол 3");
+        dialogs_.expect_keyboard(QStringLiteral("Введите кол-во гостей"), QStringLiteral("3"));
         tap(&list, "btn_new_order_of");
         ASSERT_FALSE(sales_forms_.screens.empty());
         TFM_SALES& sales = *sales_forms_.screens.back();
@@ -63,7 +70,7 @@ TEST_P(walkthrough, screenshot) {
             for (const QString& caption : path.split(QLatin1Char('/'))) press_menu(sales, caption);
         }
         sales.menu_panel()->show_top_level();
-        EXPECT_TRUE(save(&sales, QStringLiteral("sales_screen.png")));
+        EXPECT_TRUE(save(&sales, QStringLiteral("walkthrough_sales_screen.png")));
         tap(&sales, "btn_exit");
         id = sales.order().order_header.id;
     };
@@ -76,17 +83,17 @@ TEST_P(walkthrough, screenshot) {
     registrar().clear_tape();
     pay_forms_.on_pay_form = [this](TFM_PAY_FORM& f) {
         QTest::keyClicks(child<QLineEdit>(&f, "edt_result"), QStringLiteral("2000"));
-        EXPECT_TRUE(save(&f, QStringLiteral("pay_form.png")));
+        EXPECT_TRUE(save(&f, QStringLiteral("walkthrough_pay_form.png")));
         tap(&f, "btn_pay");
     };
     at_cash_desk([&](TFM_CASH& desk) {
         ASSERT_NO_FATAL_FAILURE(select_bill(desk, id));
-        EXPECT_TRUE(save(&desk, QStringLiteral("cash_desk.png")));
+        EXPECT_TRUE(save(&desk, QStringLiteral("walkthrough_cash_desk.png")));
         tap(&desk, "btn_pay");
     });
     const QStringList tape = registrar().tape();
     ASSERT_TRUE(tape.join('\n').contains(QStringLiteral("ИТОГ =")));
-    QFile text(dir_ + QStringLiteral("/paper_tape.txt"));
+    QFile text(dir_ + QStringLiteral("/walkthrough_paper_tape.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
     text.write((tape.join('\n') + '\n').toUtf8());
     text.close();
@@ -95,7 +102,7 @@ TEST_P(walkthrough, screenshot) {
     paper.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     paper.setStyleSheet(QStringLiteral("background: white; color: black; padding: 16px;"));
     paper.adjustSize();
-    EXPECT_TRUE(save(&paper, QStringLiteral("paper_tape.png")));
+    EXPECT_TRUE(save(&paper, QStringLiteral("walkthrough_paper_tape.png")));
 
     sales_forms_.screens.clear();
     main_.reset();
