@@ -699,7 +699,9 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
              "Оплата сертификатом",
              0,
              {{"usecertificates", 1}, {"certificateid", 1}},
-             {client_retail, 17}},
+             // Not the retail customer: a client's only discount is taken at
+             // once, and every walk-in order would start with a certificate check.
+             {17}},
             {discount_deposit,
              "Депозит",
              0,

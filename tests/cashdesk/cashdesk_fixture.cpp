@@ -127,7 +127,7 @@ void cashdesk_test::add_part(int order_id, int pricetypeid, double sum) {
         db(),
         QStringLiteral("INSERT INTO t_order_price_type (orderid,isgroup,pricetypeid,sum,sum_client) VALUES "
                        "(?,0,?,?,?)"),
-        {order_id, pricetypeid, sum, sum});
+        {order_id, pricetypeid, sum, 0});  // as paid: no change on the part
 }
 
 void cashdesk_test::set_right(int employee_id, const QString& tag, int value) {
