@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,13 +46,16 @@ TFM_CASH::TFM_CASH(bool cashier, QWidget* parent) : QDialog(parent), cashier_(ca
     cb_filter_->setObjectName(QStringLiteral("cb_filter"));
     for (int f : {filter_paid, filter_unpaid, filter_all}) cb_filter_->addItem(cash_filter_name(f));
     cb_filter_->setMinimumSize(200, 60);
+    // Two rows, so the long shift period never widens the screen past 1024.
+    auto* period = new QHBoxLayout;
     top->addWidget(lbl_emp_);
     top->addStretch(1);
-    top->addWidget(lbl_date_time_);
-    top->addStretch(1);
-    top->addWidget(cb_filter_);
     top->addWidget(lbl_time_);
+    period->addWidget(lbl_date_time_);
+    period->addStretch(1);
+    period->addWidget(cb_filter_);
     v->addLayout(top);
+    v->addLayout(period);
 
     grid_ = new QTableWidget(0, 7, this);
     grid_->setObjectName(QStringLiteral("grid_orders"));
@@ -67,8 +71,8 @@ TFM_CASH::TFM_CASH(bool cashier, QWidget* parent) : QDialog(parent), cashier_(ca
     grid_->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(grid_, 1);
 
-    auto* row1 = new QHBoxLayout;
-    auto* row2 = new QHBoxLayout;
+    auto* rows = new QGridLayout;
+    rows->setSpacing(8);
     btn_open_change_ = button(QStringLiteral("btn_open_change"), QStringLiteral("Открыть смену"));
     btn_close_change_ = button(QStringLiteral("btn_close_change"), QStringLiteral("Закрыть смену"));
     btn_x_report_ = button(QStringLiteral("btn_x_report"), QStringLiteral("X-Report"));
@@ -82,12 +86,14 @@ TFM_CASH::TFM_CASH(bool cashier, QWidget* parent) : QDialog(parent), cashier_(ca
     btn_pay_ = button(QStringLiteral("btn_pay"), QStringLiteral("Оплата"));
     auto* exit = button(QStringLiteral("btn_exit"), QStringLiteral("Выход"));
     set_role(btn_pay_, "primary");
-    for (QPushButton* b :
-         {btn_open_change_, btn_close_change_, btn_x_report_, btn_total_report_, other, btn_cash_})
-        row1->addWidget(b);
-    for (QPushButton* b : {btn_chat_, note, options, view, btn_pay_, exit}) row2->addWidget(b);
-    v->addLayout(row1);
-    v->addLayout(row2);
+    // Four to a row: six captions side by side need more than 1024 pixels.
+    int at = 0;
+    for (QPushButton* b : {btn_open_change_, btn_close_change_, btn_x_report_, btn_total_report_, other,
+                           btn_cash_, note, options, view, btn_pay_, exit, btn_chat_}) {
+        rows->addWidget(b, at / 4, at % 4);
+        ++at;
+    }
+    v->addLayout(rows);
 
     connect(btn_open_change_, &QPushButton::clicked, this, &TFM_CASH::btn_open_changeClick);
     connect(btn_close_change_, &QPushButton::clicked, this, &TFM_CASH::btn_close_changeClick);

@@ -1,6 +1,7 @@
 // The cash desk screen in the cashier's and the hall administrator's modes:
 // its list and filters, the checks before a payment, the links to the other
 // screens and the keys.
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "orders/sales_links.h"
 #include "orders/tdm_work_base.h"
 #include "payment/payment_forms.h"
+#include "shell/gui_style.h"
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"
 #include "shell/shell_rules.h"
@@ -360,4 +362,33 @@ TEST_P(cash_desk, the_program_opens_the_cash_desk_for_the_cashier_and_the_hall_a
     sales_links().change_pay_type(printed_);
     sales_links().change_pay_type = nullptr;
     EXPECT_EQ(forms_.calls, QStringList{"change_fr"});
+}
+
+// The cashier's screen at the terminal's resolution, in the program's style:
+// the window keeps 1024 pixels and every button is a touch target on screen.
+TEST_P(cash_desk, fits_the_terminal_screen_with_touch_sized_buttons) {
+    const int id = add_shift();
+    three_bills(id);
+    const QFont font = qApp->font();
+    apply_program_style(*qApp);
+    {
+        TFM_CASH f(true);
+        f.resize(1024, 768);
+        f.show();
+        QApplication::processEvents();
+        f.resize(1024, 768);
+        QApplication::processEvents();
+        EXPECT_EQ(f.size(), QSize(1024, 768));
+        const QRect screen(0, 0, 1024, 768);
+        for (QPushButton* b : f.findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(&f)) continue;
+            EXPECT_GE(b->width(), 60) << b->objectName().toStdString();
+            EXPECT_GE(b->height(), 60) << b->objectName().toStdString();
+            EXPECT_TRUE(screen.contains(QRect(b->mapTo(&f, QPoint(0, 0)), b->size())))
+                << b->objectName().toStdString() << " lies outside";
+        }
+        EXPECT_GE(f.findChild<QTableWidget*>("grid_orders")->height(), 200);
+    }
+    qApp->setStyleSheet(QString());
+    qApp->setFont(font);
 }
