@@ -120,7 +120,7 @@ struct menu_struct {
     int certificate_id = 0;
     double remain_count = 0;
     int isservice = 0;
-    int has_specification = 0;
+    int has_unit_variants = 0;
     int measure_id = 0;
 };
 using menu_store_type = QList<menu_struct>;

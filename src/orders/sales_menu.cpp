@@ -253,7 +253,7 @@ double get_item_price(int item_id, int pos_id) {
     return item_price_under_rule(rule, item_id, pos_id);
 }
 
-int get_item_specifications(int item_id, list_rows& rows) {
+int get_item_unit_variants(int item_id, list_rows& rows) {
     QSqlQuery q =
         sql_exec(main_db(),
                  QStringLiteral("SELECT i.id,i.name as item_name,um.name as measure_name,sh.price,um.id "
@@ -380,7 +380,7 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
             m.certificate_id = q.value(10).toInt();
             m.isservice = q.value(11).toInt();
             m.remain_count = q.value(12).toDouble();  // the stock of get_remain_count, read with the row
-            m.has_specification = 0;
+            m.has_unit_variants = 0;
             found << m;
         }
         if (!windowed) count = static_cast<int>(found.size());
@@ -615,8 +615,8 @@ void sales_menu::sell_item(int index) {
     int measure_id = 0;
     QString measure_name;
     list_rows variants;
-    if (get_item_specifications(m.item_id, variants) == 1) {
-        m.has_specification = 1;
+    if (get_item_unit_variants(m.item_id, variants) == 1) {
+        m.has_unit_variants = 1;
         const int chosen = choose_from_list(variants, QStringLiteral("measure_name"), QStringLiteral("price"),
                                             QStringLiteral("Ед. Изм"), QStringLiteral("Цена"));
         if (chosen >= 0) {

@@ -43,7 +43,7 @@ double get_item_price(int item_id, int pos_id);
 
 // The item's unit-of-measure variants (barcode-less s_shtrih rows) with the
 // columns item_name, measure_name, price, mid. 1 when there are any.
-int get_item_specifications(int item_id, list_rows& rows);
+int get_item_unit_variants(int item_id, list_rows& rows);
 
 class sales_menu {
   public:

@@ -263,7 +263,7 @@ void sales_order::add_to_order_table(const menu_struct& m, double count, const c
     l.prot_item_name = m.name;
     l.division_id = m.division_id;
     l.count = count;
-    if (m.complex == 1 || measure_id >= 1 || m.has_specification == 1) {
+    if (m.complex == 1 || measure_id >= 1 || m.has_unit_variants == 1) {
         l.price = price;
     } else {
         l.price = m.price;

@@ -322,7 +322,7 @@ TEST_P(menu_lookup, item_press_asks_quantity_units_and_stock) {
     EXPECT_DOUBLE_EQ(std::get<2>(added[1]), 290);
     EXPECT_EQ(std::get<3>(added[1]), 2);
     EXPECT_EQ(dialogs_.choice_rows().last().size(), 2);  // the barcode row is no variant
-    EXPECT_EQ(menu.menu_store[water].has_specification, 1);
+    EXPECT_EQ(menu.menu_store[water].has_unit_variants, 1);
 
     // Refused outright when negative remains are not allowed; services skip the check.
     update_wp_settings([](wp_settings_t& s) {
