@@ -57,23 +57,33 @@ bool shift_has_bills_without_employee(int change_id) {
         .next();
 }
 
-bool close_change() {
+namespace {
+// The id of this point's open shift, or 0 (with the retry message when the
+// status could not be read).
+int open_shift_to_close() {
     TDM_BASE& base = TDM_BASE::instance();
     const int status = base.get_change_status();
-    if (status == -1) {
-        show_message(QStringLiteral("Повторите попытку закрытия смены!"));
-        return false;
-    }
-    if (status != 0) return false;
-    const int id = base.get_change_id();
+    if (status == -1) show_message(QStringLiteral("Повторите попытку закрытия смены!"));
+    return status == 0 ? base.get_change_id() : 0;
+}
+
+void report_close_error(const db_error& e) {
+    show_message(QStringLiteral("Ошибка при закрытии смены! ") + e.text());
+    write_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + e.text());
+}
+}  // namespace
+
+bool close_change() {
+    TDM_BASE& base = TDM_BASE::instance();
+    const int id = open_shift_to_close();
+    if (id == 0) return false;
     try {
         if (shift_has_bills_without_employee(id)) {
             show_message(QStringLiteral("В смене есть счета без сотрудников!"));
             return false;
         }
     } catch (const db_error& e) {
-        show_message(QStringLiteral("Ошибка при закрытии смены! ") + e.text());
-        write_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + e.text());
+        report_close_error(e);
         return false;
     }
     // The closing mark and the mail request stand or fall together.
@@ -83,8 +93,6 @@ bool close_change() {
                  QStringLiteral("Update d_changes SET dtclosed=?,  closed=1,  idlink=NULL  WHERE id=?"),
                  {now_sql(), id});
         if (read_setting(QString::fromLatin1(setting::email_bot)) == QLatin1String("1")) {
-            sql_exec(main_db(), QStringLiteral("SELECT d.dtopen,d.dtclosed FROM d_changes as d WHERE d.id=?"),
-                     {id});
             sql_exec(
                 main_db(),
                 QStringLiteral("INSERT INTO mail_report_queue (changeid,sended,file_name) VALUES (?,0,?)"),
@@ -93,8 +101,7 @@ bool close_change() {
         if (!base.commit_transaction()) throw db_error(QStringLiteral("COMMIT"));
     } catch (const db_error& e) {
         base.rollback_transaction();
-        show_message(QStringLiteral("Ошибка при закрытии смены! ") + e.text());
-        write_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + e.text());
+        report_close_error(e);
         return false;
     }
     add_action_log(QStringLiteral("Закрытие смены - ") + app_state().employee_name(), 14);
@@ -112,14 +119,8 @@ bool cash_desk_open_shift() {
 }
 
 bool cash_desk_close_shift() {
-    TDM_BASE& base = TDM_BASE::instance();
-    const int status = base.get_change_status();
-    if (status == -1) {
-        show_message(QStringLiteral("Повторите попытку закрытия смены!"));
-        return false;
-    }
-    if (status != 0) return false;
-    const int id = base.get_change_id();
+    const int id = open_shift_to_close();
+    if (id == 0) return false;
     try {
         if (shift_has_unpaid_bills(id)) {
             show_message(QStringLiteral("Нельзя закрыть смену, если есть неоплаченные счета! "));
@@ -130,8 +131,7 @@ bool cash_desk_close_shift() {
             return false;
         }
     } catch (const db_error& e) {
-        show_message(QStringLiteral("Ошибка при закрытии смены! ") + e.text());
-        write_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + e.text());
+        report_close_error(e);
         return false;
     }
     if (!show_message(QStringLiteral("Хотите закрыть смену?"), QStringLiteral("dlg"))) return false;
