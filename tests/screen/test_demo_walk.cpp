@@ -1,0 +1,274 @@
+// The demo walk-through of the README on a real X display (Xvfb at 1024x768,
+// the packaged fonts, no window manager), through the program's own windows
+// and dialogs as it opens them: the cashier opens the shift, the waiter takes
+// an order at a table and prints the bill, the cashier takes the payment, the
+// paper tape carries the receipt. Run by scripts/test (label "xvfb").
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTableWidget>
+
+#include "cashdesk/gui_cashdesk_forms.h"
+#include "hall/object_links.h"
+#include "orders/gui_order_dialogs.h"
+#include "orders/gui_sales_forms.h"
+#include "payment/payment_flow.h"
+#include "payment/tfm_pay_form.h"
+#include "road_fixture.h"
+#include "shell/gui_style.h"
+#include "shell/shell_rules.h"
+#include "window_hands.h"
+
+namespace {
+
+// The program's dialogs; every message it shows is written down.
+class seen_dialogs : public gui_order_dialogs {
+  public:
+    bool show_message(const QString& text, const QString& kind, bool auto_close, int interval) override {
+        messages << text;
+        return gui_order_dialogs::show_message(text, kind, auto_close, interval);
+    }
+    QStringList messages;
+};
+
+// The road's work place with the program's own forms, style and screens,
+// wired as the program wires them.
+class demo_walk : public road_test {
+  protected:
+    void SetUp() override {
+        pictures_ = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                .startsWith(QLatin1String("screenshot")) &&
+            pictures_.isEmpty())
+            GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
+        set_up_ = true;
+        road_test::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        font_ = qApp->font();
+        apply_program_style(*qApp);
+        install_dialogs(&dialogs_seen_);
+        install_sales_forms(&gui_sales_);
+        install_payment_forms(&gui_pay_);
+        screens().clear();
+        install_cash_desk();
+        screens().add(3, [] { show_open_orders(); });
+        payment_steps().remove_table_link = [](int object_id, int order_id) {
+            set_object_design_link(object_id, order_id, 0);
+        };
+        main_ = std::make_unique<TFM_MAIN>();
+        main_->FormCreate();
+        main_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (set_up_) road_test::TearDown();
+    }
+    ~demo_walk() override {
+        qApp->setStyleSheet(QString());
+        qApp->setFont(font_);
+    }
+
+    // Types a password on the main form's keypad; the screen it opens runs
+    // with the hands given beforehand, and is closed when this returns.
+    void keypad(const QString& password) {
+        for (const QChar c : password) press(main_.get(), QStringLiteral("btn_calc_") + c);
+        press(main_.get(), QStringLiteral("btn_calc_enter"));
+        QApplication::processEvents();
+        EXPECT_EQ(hands_.pending(), 0) << "screens of " << password.toStdString() << " not reached";
+    }
+    // A message the user answers "ДА".
+    void answer_yes(const QString& text) {
+        hands_.when(QStringLiteral("TFM_MESSAGE"), [text](QWidget& box) {
+            EXPECT_EQ(message_text(box), text);
+            press(&box, QStringLiteral("btn_yes"));
+        });
+    }
+    // The menu button whose caption (after the remains in front, "(5) Борщ";
+    // a name wrapped over lines read as one) is `caption`, paging down to it.
+    static void tap_menu(TFM_SALES& f, const QString& caption) {
+        static const QRegularExpression remains(QStringLiteral("^\\([^)]*\\) "));
+        QStringList shown;
+        for (int page = 0; page < 20; ++page) {
+            for (QPushButton* b : f.menu_panel()->buttons()) {
+                if (!b->isVisible()) continue;
+                const QString name =
+                    QString(b->text()).remove(remains).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+                if (name == caption) {
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                    return;
+                }
+                shown << name;
+            }
+            QPushButton* down = f.menu_panel()->btn_down_scroll();
+            if (!down->isVisible() || !down->isEnabled()) break;
+            QTest::mouseClick(down, Qt::LeftButton, {}, down->rect().center());
+        }
+        FAIL() << "no menu button " << caption.toStdString() << " among "
+               << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    // Taps the row of the grid whose `column` reads `text`.
+    static void tap_row(QTableWidget* grid, int column, const QString& text) {
+        ASSERT_NE(grid, nullptr);
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QTableWidgetItem* it = grid->item(r, column);
+            if (it && it->text() == text) {
+                grid->scrollToItem(it);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(it).center());
+                ASSERT_EQ(grid->currentRow(), r);
+                return;
+            }
+        }
+        FAIL() << "no row " << text.toStdString() << " in " << grid->objectName().toStdString();
+    }
+
+    void walk();
+    // The whole screen as the user sees it, saved as `name` when pictures are asked for.
+    void picture(const QString& name) {
+        if (pictures_.isEmpty()) return;
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(pictures_ + QLatin1Char('/') + name))
+            << name.toStdString();
+    }
+
+    QString pictures_;
+    bool set_up_ = false;
+    seen_dialogs dialogs_seen_;
+    gui_sales_forms gui_sales_;
+    gui_payment_forms gui_pay_;
+    window_hands hands_;
+    QFont font_;
+};
+QV_INSTANTIATE_ENGINES(demo_walk);
+
+const QStringList k_order = {QStringLiteral("Супы/Борщ со сметаной"), QStringLiteral("Салаты/Цезарь с курицей"),
+                             QStringLiteral("Напитки/Горячие напитки/Капучино")};
+
+}  // namespace
+
+// The walk; when pictures are asked for, the screen as the user sees it at the README's steps.
+void demo_walk::walk() {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run on an X display (scripts/test)";
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
+
+    // 1. The cashier opens the shift and leaves.
+    hands_.when(QStringLiteral("TFM_CASH"), [this](QWidget& desk) {
+        answer_yes(QStringLiteral("Хотите открыть смену?"));
+        press(&desk, QStringLiteral("btn_open_change"));
+        press(&desk, QStringLiteral("btn_exit"));
+    });
+    keypad(QStringLiteral("1111"));
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM d_changes WHERE closed=0")).toInt(), 1);
+
+    // 2. The waiter: a new bill at table 3, two guests, three dishes from the menu groups; saved on exit.
+    int order_id = 0;
+    hands_.when(QStringLiteral("TFM_OF"), [&](QWidget& list) {
+        hands_.when(QStringLiteral("TFM_OBJECTS"),
+                    [](QWidget& tables) {
+                        press(&tables, QStringLiteral("btn_location_1"));  // "Основной зал"
+                        press(&tables, QStringLiteral("btn_object_3"));
+                    });
+        hands_.when(QStringLiteral("TFM_KEY_BOARD"), [](QWidget& kb) {
+            press_keys(kb.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("2"));
+            press_key(kb.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("Enter"));
+        });
+        hands_.when(QStringLiteral("TFM_SALES"), [&](QWidget& w) {
+            auto& sales = static_cast<TFM_SALES&>(w);
+            for (const QString& path : k_order) {
+                sales.menu_panel()->show_top_level();
+                for (const QString& caption : path.split(QLatin1Char('/')))
+                    ASSERT_NO_FATAL_FAILURE(tap_menu(sales, caption));
+            }
+            sales.menu_panel()->show_top_level();
+            picture(QStringLiteral("walkthrough_sales_screen.png"));
+            press(&sales, QStringLiteral("btn_exit"));
+            order_id = sales.order().order_header.id;
+        });
+        press(&list, QStringLiteral("btn_new_order_of"));
+        if (list.isVisible()) press(&list, QStringLiteral("btn_close_of"));
+    });
+    keypad(QStringLiteral("2222"));
+    ASSERT_GT(order_id, 0) << "the order was saved";
+    EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {order_id}).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM t_order WHERE orderid=? AND printed=0"), {order_id}).toInt(),
+              0)
+        << "the kitchen tickets went out";
+
+    // The waiter opens it again from the list and prints the bill.
+    const QString number = value(QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {order_id}).toString();
+    hands_.when(QStringLiteral("TFM_OF"), [&](QWidget& list) {
+        hands_.when(QStringLiteral("TFM_SALES"), [this](QWidget& sales) {
+            answer_yes(QStringLiteral("Вы установили скидку и количество гостей?"));
+            press(&sales, QStringLiteral("btn_print"));
+        });
+        auto* grid = list.findChild<QTableWidget*>(QStringLiteral("grid_of"));
+        int column = -1;
+        for (int c = 0; grid && c < grid->columnCount(); ++c)
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, c) && grid->item(r, c)->text() == number) column = c;
+        ASSERT_GE(column, 0) << "the order " << number.toStdString() << " is on the list";
+        ASSERT_NO_FATAL_FAILURE(tap_row(grid, column, number));
+        picture(QStringLiteral("walkthrough_open_orders.png"));
+        press(&list, QStringLiteral("btn_show_order_of"));
+        if (list.isVisible()) press(&list, QStringLiteral("btn_close_of"));
+    });
+    keypad(QStringLiteral("2222"));
+    EXPECT_EQ(value(QStringLiteral("SELECT printed FROM d_order WHERE id=?"), {order_id}).toInt(), 1)
+        << "the bill is printed and the order locked";
+
+    // 3. The cashier: the bill in the unpaid list, 2000 handed over, "Оплата".
+    registrar().clear_tape();
+    hands_.when(QStringLiteral("TFM_CASH"), [&](QWidget& desk) {
+        hands_.when(QStringLiteral("TFM_PAY_FORM"), [this](QWidget& pay) {
+            press_keys(pay.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("2000"));
+            EXPECT_EQ(pay.findChild<QLineEdit*>(QStringLiteral("edt_result"))->text(), QStringLiteral("2000"));
+            picture(QStringLiteral("walkthrough_pay_form.png"));
+            press(&pay, QStringLiteral("btn_pay"));
+        });
+        ASSERT_NO_FATAL_FAILURE(tap_row(desk.findChild<QTableWidget*>(QStringLiteral("grid_orders")), 1, number));
+        picture(QStringLiteral("walkthrough_cash_desk.png"));
+        press(&desk, QStringLiteral("btn_pay"));
+        press(&desk, QStringLiteral("btn_exit"));
+    });
+    keypad(QStringLiteral("1111"));
+    EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {order_id}).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM d_order WHERE objectid=3 AND closed=0")).toInt(), 0)
+        << "the table is free";
+
+    // 4. The receipt on the paper tape: 320 + 420 + 220 and the 10% service.
+    QFile paper(registrar().tape_path());
+    ASSERT_TRUE(paper.open(QIODevice::ReadOnly)) << registrar().tape_path().toStdString();
+    const QString tape = QString::fromUtf8(paper.readAll());
+    for (const char* line : {"Борщ со сметаной", "Цезарь с курицей", "Капучино", "ИТОГ =1056.00",
+                             "НАЛИЧНЫМИ =2000.00", "СДАЧА =944.00"})
+        EXPECT_TRUE(tape.contains(QString::fromUtf8(line))) << line << "\n" << tape.toStdString();
+    if (!pictures_.isEmpty()) {
+        const QString receipt = registrar().tape().join(QLatin1Char('\n'));
+        QFile text(pictures_ + QStringLiteral("/walkthrough_paper_tape.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write((receipt + QLatin1Char('\n')).toUtf8());
+        QLabel roll(receipt);
+        roll.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        roll.setStyleSheet(QStringLiteral("background: white; color: black; padding: 16px;"));
+        roll.adjustSize();
+        EXPECT_TRUE(roll.grab().save(pictures_ + QStringLiteral("/walkthrough_paper_tape.png")));
+    }
+
+    // Nothing but the two questions of the walk-through was shown: no error box.
+    EXPECT_EQ(dialogs_seen_.messages, (QStringList{QStringLiteral("Хотите открыть смену?"),
+                                                   QStringLiteral("Вы установили скидку и количество гостей?")}));
+    EXPECT_EQ(hands_.faults(), QStringList());
+}
+
+TEST_P(demo_walk, the_readme_walk_through_on_a_real_screen) {
+    pictures_.clear();
+    walk();
+}
+
+// The README's pictures of the walk: QV_SCREENSHOT_DIR=docs/screenshots
+// scripts/screenshots (or test_screen --gtest_filter='*screenshot*sqlite' on an X display).
+TEST_P(demo_walk, screenshot) {
+    walk();
+}
