@@ -76,6 +76,17 @@ void TDM_BASE::write_IDAP_WPID(QSqlDatabase connect, int idap, int wpid) {
     }
 }
 
+namespace {
+// This machine's work place as the last connection check named it. A shared
+// server's t_workplace holds every station's row, so it cannot say which one
+// this machine is.
+int stored_wpid() {
+    bool ok = false;
+    const int wpid = read_setting(QString::fromLatin1(setting::workplace)).toInt(&ok);
+    return ok && wpid > 0 ? wpid : 0;
+}
+}  // namespace
+
 void TDM_BASE::get_IDAP_WPID() {
     try {
         const QVariant v =
@@ -84,6 +95,7 @@ void TDM_BASE::get_IDAP_WPID() {
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
     }
+    if (const int wpid = stored_wpid()) app_state().wpid = wpid;
 }
 
 void TDM_BASE::update_employee_session(int flag) {
@@ -138,11 +150,13 @@ void TDM_BASE::stop_session_timers() {
 
 QString TDM_BASE::offline_auth(const QString& login, const QString& pass) {
     QString answer = QStringLiteral("Локальная авторизация провалилась!");
+    const int wpid = stored_wpid();
+    if (wpid == 0) return kNoInternet;  // this machine never logged in online
     try {
         QSqlQuery q = sql_exec(
             dbConnect(),
-            QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"),
-            {login});
+            QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE workplaceid=?"),
+            {wpid});
         if (!q.next()) return kNoInternet;
         if (q.value(1).toString() != login || !offline_password_matches(q.value(2).toString(), pass))
             return QStringLiteral("Неверный логин или пароль!");

@@ -93,7 +93,12 @@ bool syncScriptsBase(QSqlDatabase db) {
         for (const QString& line : lines) {
             QString ver, statement;
             split_step(line, ver, statement);
-            changeBaseStruct(db, statement, ver, QStringLiteral("base_script_version"));
+            // Like a structure step, a failed script holds the version: the
+            // next cycle tries it again, and no later script moves past it.
+            if (!changeBaseStruct(db, statement, ver, QStringLiteral("base_script_version"))) {
+                write_log(QStringLiteral("Ошибка запроса при выполнении скриптов изменения! Версия ") + ver);
+                break;
+            }
         }
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка запроса при выполнении скриптов изменения! ") + e.text());

@@ -50,11 +50,15 @@ void sync_cycle::on_timer() {
         Timer.start();
         return;
     }
-    bool station = true;
+    bool station = false;
     try {
         station = is_sync_station(TDM_BASE::instance().dbConnect());
     } catch (const db_error& e) {
-        write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
+        // Not knowing who synchronises is no licence to synchronise.
+        write_log(QStringLiteral("Синхронизация пропущена: не удалось узнать синхронизирующее место. ") +
+                  e.text());
+        Timer.start();
+        return;
     }
     if (app_state().off_sync == 1 ||
         (!station && TDM_BASE::instance().base_type() != QLatin1String("sqlite"))) {
@@ -81,7 +85,11 @@ void sync_cycle::execute(bool quick) {
         write_log(QStringLiteral("Процесс синхронизации начат..."));
         TDM_HTTP& http = TDM_HTTP::instance();
         try {
-            if (http.check_internet_connection() && http.auth(db)) {
+            // Without the back office (or logged in only with the offline
+            // password) there is nothing to exchange; the form says so.
+            if (!http.check_internet_connection() || !http.auth(db) || http.offline()) {
+                emit lbl_ap_wp(TDM_HTTP::offline_notice());
+            } else {
                 const TDM_HTTP::identity id = http.last_identity();
                 emit lbl_ap_wp(QStringLiteral("Торговая точка: ") + id.point_name + QStringLiteral("\r\n") +
                                QStringLiteral("Рабочее место: ") + id.workplace_name);

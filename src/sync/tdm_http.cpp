@@ -10,6 +10,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -102,6 +103,74 @@ QByteArray form_body(const QStringList& params) {
     return body;
 }
 
+// A request body that can be read once. The network stack re-sends a request
+// on its own when the connection drops after the request went out; with a
+// body it cannot read again it reports the failure instead, and only the
+// caller decides whether sending again is safe.
+class once_body : public QIODevice {
+  public:
+    explicit once_body(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return data_.size() - pos_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = qMin(max, qint64(data_.size()) - pos_);
+        if (n <= 0) return pos_ >= data_.size() ? -1 : 0;
+        memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
+
+// Columns and members whose values are passwords or password hashes.
+bool secret_name(const QString& name) {
+    return name.contains(QLatin1String("pass"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+}
+
+const qsizetype kLogPreview = 200;
+
+}  // namespace
+
+QString reply_summary(int status, const QString& reply) {
+    const QString preview = log_safe_reply(reply);
+    return QStringLiteral("HTTP %1, %2 байт").arg(status).arg(reply.toUtf8().size()) +
+           (preview.isEmpty() ? QString() : QStringLiteral(": ") + preview);
+}
+
+QString log_safe_reply(const QString& reply) {
+    QStringList lines = reply.split(QLatin1Char('\n'));
+    // A table reply: a line of column names, then rows with as many values.
+    const QStringList names = lines.first().split(QLatin1Char(';'));
+    QList<int> secret;
+    for (int i = 0; i < names.size(); ++i)
+        if (secret_name(names[i].trimmed())) secret << i;
+    if (!secret.isEmpty()) {
+        for (int l = 1; l < lines.size(); ++l) {
+            QStringList v = lines[l].split(QLatin1Char(';'));
+            for (int i : secret)
+                if (i < v.size() && !v[i].trimmed().isEmpty()) v[i] = QStringLiteral("***");
+            lines[l] = v.join(QLatin1Char(';'));
+        }
+    }
+    QString text = lines.join(QLatin1Char('\n'));
+    // Members and fields named like a password: "password":"x", pwd=x.
+    static const QRegularExpression member(
+        QStringLiteral("([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(member, QStringLiteral("\\1\"***\""));
+    if (text.size() > kLogPreview) text = text.left(kLogPreview) + QStringLiteral("...");
+    return text;
+}
+
+namespace {
+
 bool is_loopback(const QUrl& url) {
     const QString host = url.host();
     if (host == QLatin1String("localhost")) return true;
@@ -139,7 +208,7 @@ QString TDM_HTTP::address_base() const {
 }
 
 QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params, int time_out, QString* error,
-                       QString* received) {
+                       QString* received, int* status_out) {
     const QUrl address(address_base() + url);
     // Credentials travel only over HTTPS; plain HTTP is for a developer's
     // server on this machine.
@@ -161,9 +230,15 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply;
     if (post) {
+        const QByteArray data = form_body(params);
         req.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-        reply = nam.post(req, form_body(params));
+        req.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        req.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+        auto* body = new once_body(data);
+        reply = nam.post(req, body);
+        body->setParent(reply);
     } else {
         reply = nam.get(req);
     }
@@ -171,9 +246,19 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
     QTimer timer;
     timer.setSingleShot(true);
     bool timed_out = false;
+    // Until the server is reached (TLS handshake done, or body bytes written)
+    // a time-out is a failed connection; afterwards the server is only slow.
+    bool sent = false;
+    QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] { sent = true; });
+    QObject::connect(reply, &QNetworkReply::encrypted, &loop, [&] { sent = true; });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 bytes, qint64) {
+        if (bytes > 0) sent = true;
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    bool sent_in_time = false;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timed_out = true;
+        sent_in_time = sent;  // the abort itself reports progress
         reply->abort();
     });
     if (time_out > 0) timer.start(time_out);
@@ -182,9 +267,11 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
 
     const QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status_out) *status_out = status;
     QString result;
     if (timed_out) {
-        *error = status == 0 ? QStringLiteral("Connect timed out.") : QStringLiteral("Read timed out.");
+        *error = sent_in_time || status != 0 ? QStringLiteral("Read timed out.")
+                                             : QStringLiteral("Connect timed out.");
     } else if (status >= 300) {
         *error = QStringLiteral("HTTP/1.1 %1 %2")
                      .arg(status)
@@ -199,7 +286,13 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
                 *error = QStringLiteral("Socket Error # 10061 Connection refused.");
                 break;
             case QNetworkReply::TimeoutError:
-                *error = QStringLiteral("Connect timed out.");
+                *error = sent ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
+                break;
+            case QNetworkReply::ContentReSendError:
+                // The connection dropped after the request went out: the
+                // server may have processed it, and only the caller knows
+                // whether sending it again is safe.
+                *error = QStringLiteral("Socket Error # 10054 Connection reset by peer.");
                 break;
             default:
                 *error = reply->errorString();
@@ -216,9 +309,13 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
 QString TDM_HTTP::postQuery(const QString& url, const QStringList& params, int time_out) {
     const QString full = address_base() + url;
     QString error, received;
-    const QString reply = send(true, url, params, time_out, &error, &received);
+    int status = 0;
+    if (time_out < 0) time_out = default_time_out_;
+    const QString reply = send(true, url, params, time_out, &error, &received, &status);
     if (error.isEmpty()) {
-        write_log(QStringLiteral("Ответ... ") + full + QStringLiteral("   ") + reply);
+        // Replies carry password hashes (employees, the point): the log gets
+        // the status, the size and a masked beginning.
+        write_log(QStringLiteral("Ответ... ") + full + QStringLiteral("   ") + reply_summary(status, reply));
         return reply;
     }
     QString substitute;
@@ -234,7 +331,7 @@ QString TDM_HTTP::postQuery(const QString& url, const QStringList& params, int t
             substitute = error;
     }
     QString line = QStringLiteral("ERROR! Ошибка! При POST запросе=") + full + QLatin1Char(' ') + error +
-                   QStringLiteral("\r\n") + received;
+                   QStringLiteral("\r\n") + (received.isEmpty() ? QString() : reply_summary(status, received));
     if (listed)
         line += QStringLiteral("\r\n Искуственный ответ: ") +
                 (substitute.isEmpty() ? QStringLiteral("ПУСТО") : substitute);
@@ -247,7 +344,7 @@ QString TDM_HTTP::getQuery(const QString& url) {
         url.contains(QLatin1String("inet_status.php")) || url.contains(QLatin1String("do=logout")) ? 15000
                                                                                                    : 1500;
     QString error, received;
-    const QString reply = send(false, url, {}, time_out, &error, &received);
+    const QString reply = send(false, url, {}, time_out, &error, &received, nullptr);
     if (error.isEmpty()) return reply;
     if (error.contains(QLatin1String("302 Found")) || received.contains(QLatin1String("302 Found"))) {
         write_log(QStringLiteral("РЕДИРЕКТ! При GET запросе=") + address_base() + url + QLatin1Char(' ') +
@@ -260,7 +357,7 @@ QString TDM_HTTP::getQuery(const QString& url) {
 bool TDM_HTTP::check_internet_connection() {
     const QString reply = getQuery(QStringLiteral("/front/php_local/inet_status.php"));
     if (reply == QLatin1String("ok")) return true;
-    write_log(QStringLiteral("Проверка интернета...") + reply);
+    write_log(QStringLiteral("Проверка интернета...") + log_safe_reply(reply));
     return false;
 }
 
@@ -341,6 +438,7 @@ bool TDM_HTTP::checkConnection(QSqlDatabase connect, bool not_all) {
             if (t.isValid()) system_seam().set_system_clock(t);
             return t;
         };
+        offline_ = false;
         if (not_all) {
             take_clock();
             return true;
@@ -400,12 +498,17 @@ bool TDM_HTTP::tryLogin(QSqlDatabase connect, const QString& sLogin, const QStri
         write_setting(QString::fromLatin1(setting::login), sLogin);
         write_setting(QString::fromLatin1(setting::pass), sPass);
     };
+    const auto went_offline = [&] {
+        offline_ = true;
+        emit lbl_ap_wp_changed(offline_notice());
+    };
     const auto offline = [&](bool empty_response) {
         base.get_IDAP_WPID();
         Response = base.offline_auth(sLogin, sPass);
         if (Response != QLatin1String("ok")) return false;
         store_credentials();
         if (empty_response) Response.clear();
+        went_offline();
         return true;
     };
     struct login_scope {  // the credentials just typed, for the check that follows
@@ -433,6 +536,7 @@ bool TDM_HTTP::tryLogin(QSqlDatabase connect, const QString& sLogin, const QStri
             Response = base.offline_auth(sLogin, sPass);
             if (Response != QLatin1String("ok")) return false;
             Response.clear();
+            went_offline();
             return true;
         }
         if (Response.contains(QLatin1String("timeout"))) return offline(true);

@@ -1,11 +1,13 @@
 // The work place's own HTTP client against the simulator: login, cookies,
 // connection check and a download request, as the program makes them.
 #include <QSqlQuery>
+#include <QThread>
 
 #include "db_fixture.h"
 #include "shell/settings_store.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
+#include "tcp_proxy.h"
 
 class simulator_and_client : public db_test {
   protected:
@@ -50,6 +52,39 @@ TEST_P(simulator_and_client, the_work_place_logs_in_and_takes_its_identity) {
 
     http.logout();
     EXPECT_EQ(http.postQuery("/front/php_local/answerToCheckConnection.php", {}), "error");
+}
+
+// The back office did the work, and the connection dropped before its reply
+// came back: each request of a user action reached it exactly once, and the
+// program saw a failure, not a reply.
+TEST_P(simulator_and_client, a_request_whose_reply_is_lost_reaches_the_back_office_once) {
+    simulator sim;
+    TDM_HTTP& http = TDM_HTTP::instance();
+    sim.configure_workplace();
+    tcp_proxy proxy("127.0.0.1", sim.port());
+    ASSERT_GT(proxy.start(), 0);
+    http.configure_address("kz", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
+    QString response;
+    ASSERT_TRUE(http.tryLogin(db(), "kassa1.demo", "demo", true, response, false)) << response.toStdString();
+    const QString cash =
+        R"(value={"employee_id":"1","organization_id":"1","clientid":"15","cash_id":"1","amount":"100","note":"","type_inout":"1"})";
+    const QList<QPair<const char*, QStringList>> actions = {
+        {"work_with_cash.php", {"doc_type=add", cash}},
+        {"set_deposit.php", {"employee_id=1", "client_id=15", "order_id=0", "idlink=k1", "value=10"}},
+        {"set_gift_points.php", {"client_id=15", "value=5"}},
+        {"update_t_certificates.php", {"value=1"}},
+        {"add_client.php", {R"(value={"name":"Новый"})"}},
+    };
+    proxy.set_cutting_replies(true);
+    for (const auto& [name, fields] : actions) {
+        const QString path = QStringLiteral("/front/php_local/") + QLatin1String(name);
+        const QString reply = http.postQuery(path, fields);
+        EXPECT_FALSE(reply.startsWith("ok")) << name;
+        QThread::msleep(100);
+        EXPECT_EQ(sim.store().value("SELECT count(*) FROM bo_request_log WHERE path=?", {path}).toInt(), 1)
+            << name;
+    }
+    EXPECT_EQ(sim.store().value("SELECT count(*) FROM bo_cash_doc").toInt(), 1);
 }
 
 QV_INSTANTIATE_ENGINES(simulator_and_client);

@@ -423,6 +423,30 @@ TEST_P(start_up, first_start_runs_the_wizard_logs_in_and_waits_on_the_keypad) {
     EXPECT_EQ(forms_, 1);
 }
 
+TEST_P(start_up, a_work_place_that_worked_before_starts_offline_and_says_so) {
+    int code = -1;
+    {
+        TFM_MAIN form;
+        form.FormCreate();
+        ASSERT_TRUE(form.FormShow(code));
+    }
+    TDM_BASE::instance().stop_session_timers();
+    TDM_BASE::instance().disconnectDB();
+    // The next start finds no back office; the process knows no ids yet.
+    app_state().idap = 0;
+    app_state().wpid = 0;
+    set(setting::develop_url, QStringLiteral("http://127.0.0.1:9"));
+    TFM_MAIN form;
+    form.FormCreate();
+    ASSERT_TRUE(form.FormShow(code)) << dialogs_.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(forms_, 1);  // the stored login, no login form
+    EXPECT_EQ(app_state().idap, 1);
+    EXPECT_EQ(app_state().wpid, 1);
+    QLabel* where = form.findChild<QLabel*>(QStringLiteral("lbl_ap_wp"));
+    EXPECT_TRUE(wait_for([&] { return where->text() == TDM_HTTP::offline_notice(); }, 2000))
+        << where->text().toStdString();
+}
+
 TEST_P(start_up, each_refusal_ends_the_start_with_its_code) {
     // Files missing for good: the message, code 1.
     dialogs_.on_check_files = [] { return false; };

@@ -107,6 +107,12 @@ void tcp_proxy::run() {
                     broken = true;
                     break;
                 }
+                if (cutting_ && from == pairs_[i].server) {
+                    const linger reset{1, 0};
+                    setsockopt(pairs_[i].client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    broken = true;
+                    break;
+                }
                 ssize_t off = 0;
                 while (off < n) {
                     const ssize_t w = write(to, buf.data() + off, static_cast<size_t>(n - off));

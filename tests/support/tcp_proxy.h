@@ -19,6 +19,9 @@ class tcp_proxy {
     void drop_all();
     // While refusing, new connections are closed as soon as they arrive.
     void set_refusing(bool refusing) { refusing_ = refusing; }
+    // While cutting, a reply of the server is thrown away and the client's
+    // connection reset: the server did the work, the client never hears.
+    void set_cutting_replies(bool cutting) { cutting_ = cutting; }
     int port() const { return port_; }
 
   private:
@@ -34,6 +37,7 @@ class tcp_proxy {
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> refusing_{false};
+    std::atomic<bool> cutting_{false};
     std::atomic<bool> drop_{false};
     std::thread thread_;
     std::vector<pair_fd> pairs_;

@@ -185,6 +185,71 @@ TEST_P(download, a_failed_schema_step_holds_the_version_back) {
     EXPECT_EQ(option(QStringLiteral("base_script_version")), QStringLiteral("7"));
 }
 
+TEST_P(download, a_failed_change_script_holds_the_version_back) {
+    TDM_BASE::instance().set_option(QStringLiteral("base_script_version"), QStringLiteral("4"));
+    bo_fault reply;
+    reply.reply = QStringLiteral("5;CREATE TABLE qv_s1 (id int)\n6;CREATE TABLE qv_s2 (id int\n"
+                                 "7;CREATE TABLE qv_s3 (id int)");
+    sim_->server().set_fault(QStringLiteral("/front/php_local/base_changes.php"), reply);
+    syncScriptsBase(db());
+    EXPECT_EQ(option(QStringLiteral("base_script_version")), QStringLiteral("5"));
+    EXPECT_EQ(db().record(QStringLiteral("qv_s3")).count(), 0);  // never past the failed script
+    // The next cycle asks from version 5 and gets the script again.
+    reply.reply = QStringLiteral("6;CREATE TABLE qv_s2 (id int)\n7;CREATE TABLE qv_s3 (id int)");
+    sim_->server().set_fault(QStringLiteral("/front/php_local/base_changes.php"), reply);
+    syncScriptsBase(db());
+    EXPECT_EQ(option(QStringLiteral("base_script_version")), QStringLiteral("7"));
+    EXPECT_GT(db().record(QStringLiteral("qv_s3")).count(), 0);
+}
+
+// Every log line of a whole download, replies included, is free of the
+// employees' and the point's password hashes.
+TEST_P(download, no_password_hash_reaches_the_log) {
+    QStringList lines;
+    const auto c = QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added,
+                                    &diagnostic_log::instance(), [&](const QString& l) { lines << l; },
+                                    Qt::DirectConnection);
+    const bool done = startSync(db());
+    QObject::disconnect(c);
+    ASSERT_TRUE(done);
+    QStringList secrets;
+    QSqlQuery e = sql_exec(db(), QStringLiteral("SELECT password FROM s_employee"));
+    while (e.next()) secrets << e.value(0).toString();
+    const QSqlRecord point = db().record(QStringLiteral("s_automated_point"));
+    QSqlQuery p = sql_exec(db(), QStringLiteral("SELECT * FROM s_automated_point"));
+    while (p.next())
+        for (int i = 0; i < point.count(); ++i)
+            if (point.fieldName(i).startsWith(QLatin1String("pwd"), Qt::CaseInsensitive))
+                secrets << p.value(i).toString();
+    secrets.removeAll(QString());
+    ASSERT_GT(secrets.size(), 5);
+    const QString all = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("getDataToLocal.php   HTTP 200, ")));
+    for (const QString& secret : secrets) EXPECT_FALSE(all.contains(secret)) << secret.toStdString();
+}
+
+// A database that cannot say which station synchronises runs no cycle.
+TEST_P(download, a_failed_query_of_the_synchronising_station_skips_the_cycle) {
+    app_state().off_sync = 0;
+    sync_cycle& cycle = sync_cycle::instance();
+    int uploads = 0;
+    cycle.set_uploader([&](QSqlDatabase) { ++uploads; }, [](QSqlDatabase) {});
+    sql_exec(db(), QStringLiteral("ALTER TABLE c_base RENAME TO c_base_away"));
+    cycle.Timer.setInterval(120000);
+    cycle.on_timer();
+    const bool ran = cycle.running();
+    cycle.wait_idle(60000);
+    sql_exec(db(), QStringLiteral("ALTER TABLE c_base_away RENAME TO c_base"));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(uploads, 0);
+    EXPECT_TRUE(cycle.Timer.isActive());
+    bool logged = false;
+    for (const QString& l : diagnostic_log::instance().lines())
+        logged = logged || l.contains(QStringLiteral("Синхронизация пропущена"));
+    EXPECT_TRUE(logged);
+    cycle.set_uploader({}, {});
+}
+
 TEST_P(download, remains_are_replaced_only_by_a_well_formed_reply) {
     ASSERT_NO_FATAL_FAILURE(apply_schema());
     sql_exec(db(), QStringLiteral("INSERT INTO temp_remains (item_id,quantity) VALUES (1,5)"));

@@ -1,7 +1,13 @@
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTcpServer>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "db/sql.h"
@@ -11,6 +17,7 @@
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"
 #include "sync/tdm_http.h"
+#include "tcp_proxy.h"
 
 namespace {
 
@@ -29,6 +36,7 @@ class peer {
     }
     httplib::Server& server() { return server_; }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    int port() const { return port_; }
 
   private:
     httplib::Server server_;
@@ -44,6 +52,38 @@ int closed_port() {
     s.close();
     return port;
 }
+
+// A loopback port whose backlog is full and which nobody accepts: a new
+// connection hangs in its handshake until the client gives up.
+class full_port {
+  public:
+    full_port() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 0) != 0) return;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void)!connect(c, reinterpret_cast<sockaddr*>(&a), len);
+            clients_.push_back(c);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~full_port() {
+        for (int c : clients_) close(c);
+        close(fd_);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> clients_;
+};
 
 class http_client : public qv_test {
   protected:
@@ -78,7 +118,95 @@ TEST_F(http_client, form_fields_arrive_exactly_as_given) {
     EXPECT_EQ(got["sum"], "1+1=2&3");
     EXPECT_EQ(got["empty"], "");
     EXPECT_TRUE(log_has(QStringLiteral("Ответ... ") + p.url() +
-                        QStringLiteral("/front/php_local/echo.php   принято")));
+                        QStringLiteral("/front/php_local/echo.php   HTTP 200, 14 байт: принято")));
+}
+
+// Replies carry the employees' and the point's password hashes; the log
+// gets the endpoint, the status, the size and a masked beginning.
+TEST_F(http_client, no_password_or_hash_reaches_the_log) {
+    peer p;
+    const std::string employees =
+        "id;name;password;pwdDiscount;dt_edit;row_end\n"
+        "5;Анна;hash5f3c9a17;hashd1sc0unt;2026-01-01 10:00:00;x\n"
+        "6;Борис;hash6a0b1c2d;;2026-01-01 10:00:01;x";
+    p.server().Post("/front/php_local/getDataToLocal.php", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(employees, "text/plain; charset=utf-8");
+    });
+    p.server().Post("/front/php_local/broken.php", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content(R"({"error":"bad","password":"hash77e1","pwd":hash88f2})", "application/json");
+    });
+    p.server().Get("/front/php_local/inet_status.php", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("login=x&pass=hash99c3", "text/plain");
+    });
+    http.configure_address(QStringLiteral("kz"), p.url());
+    QStringList lines;
+    const auto c = QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added,
+                                    &diagnostic_log::instance(), [&](const QString& l) { lines << l; },
+                                    Qt::DirectConnection);
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/getDataToLocal.php"), {}),
+              QString::fromStdString(employees));
+    http.postQuery(QStringLiteral("/front/php_local/broken.php"), {});
+    EXPECT_FALSE(http.check_internet_connection());
+    QObject::disconnect(c);
+    const QString all = lines.join(QLatin1Char('\n'));
+    for (const char* secret : {"hash5f3c9a17", "hashd1sc0unt", "hash6a0b1c2d", "hash77e1", "hash88f2", "hash99c3"})
+        EXPECT_FALSE(all.contains(QString::fromLatin1(secret))) << secret << "\n" << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("/front/php_local/getDataToLocal.php   HTTP 200, %1 байт: ")
+                                 .arg(QString::fromStdString(employees).toUtf8().size())))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("5;Анна;***;***;2026-01-01 10:00:00;x"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("HTTP/1.1 500 Internal Server Error\r\nHTTP 500"))) << all.toStdString();
+}
+
+// The back office did the work and the connection dropped before its reply:
+// the request is not sent a second time behind the program's back.
+TEST_F(http_client, a_post_whose_reply_is_lost_is_sent_once) {
+    peer p;
+    std::atomic<int> received{0};
+    for (const char* path : {"/front/php_local/work_with_cash.php", "/front/php_local/getDataToLocal.php"})
+        p.server().Post(path, [&](const httplib::Request&, httplib::Response& res) {
+            ++received;
+            res.set_content("17", "text/plain");
+        });
+    tcp_proxy proxy("127.0.0.1", p.port());
+    ASSERT_GT(proxy.start(), 0);
+    proxy.set_cutting_replies(true);
+    http.configure_address(QStringLiteral("kz"), QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
+    const QString reply =
+        http.postQuery(QStringLiteral("/front/php_local/work_with_cash.php"), {QStringLiteral("sum=100")});
+    EXPECT_NE(reply, QStringLiteral("17"));
+    EXPECT_NE(reply, QStringLiteral("timeout"));
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/getDataToLocal.php"), {}), QStringLiteral("empty"));
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, 2);
+    proxy.set_cutting_replies(false);
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/work_with_cash.php"), {}), QStringLiteral("17"));
+    EXPECT_EQ(received, 3);
+}
+
+// Only a server that cannot be reached gives "timeout"; a slow one is not a
+// failed connection.
+TEST_F(http_client, a_connect_time_out_is_timeout_and_a_slow_reply_is_not) {
+    full_port hanging;
+    http.configure_address(QStringLiteral("kz"), hanging.url());
+    const QStringList fields = {QStringLiteral("sum=100")};
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/work_with_cash.php"), fields, 300),
+              QStringLiteral("timeout"));
+    peer p;
+    p.server().Post("/front/php_local/slow.php", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        res.set_content("поздно", "text/plain");
+    });
+    http.configure_address(QStringLiteral("kz"), p.url());
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/slow.php"), fields, 300),
+              QStringLiteral("Read timed out."));
+    http.set_default_time_out(300);
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/slow.php"), fields),
+              QStringLiteral("Read timed out."));
+    http.set_default_time_out(30000);
 }
 
 TEST_F(http_client, an_unreachable_server_gives_each_endpoint_its_substitute) {
@@ -103,12 +231,8 @@ TEST_F(http_client, an_unreachable_server_gives_each_endpoint_its_substitute) {
                     .startsWith(QStringLiteral("Проверьте подключение к интернету. ")));
 }
 
-TEST_F(http_client, time_outs_errors_and_redirects) {
+TEST_F(http_client, errors_and_redirects) {
     peer p;
-    p.server().Post("/front/php_local/slow.php", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        res.set_content("поздно", "text/plain");
-    });
     p.server().Post("/front/php_local/broken.php", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
         res.set_content("stack trace", "text/plain");
@@ -120,15 +244,13 @@ TEST_F(http_client, time_outs_errors_and_redirects) {
         res.set_content("followed", "text/plain");
     });
     http.configure_address(QStringLiteral("kz"), p.url());
-    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/slow.php"), {}, 200),
-              QStringLiteral("timeout"));
     EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/getDataToLocal.php"), {}, 200),
               QStringLiteral("empty"));
     EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/broken.php"), {}),
               QStringLiteral("HTTP/1.1 500 Internal Server Error"));
-    EXPECT_TRUE(log_has(
-        QStringLiteral("ERROR! Ошибка! При POST запросе=") + p.url() +
-        QStringLiteral("/front/php_local/broken.php HTTP/1.1 500 Internal Server Error\r\nstack trace")));
+    EXPECT_TRUE(log_has(QStringLiteral("ERROR! Ошибка! При POST запросе=") + p.url() +
+                        QStringLiteral("/front/php_local/broken.php HTTP/1.1 500 Internal Server "
+                                       "Error\r\nHTTP 500, 11 байт: stack trace")));
     EXPECT_EQ(http.getQuery(QStringLiteral("/moved.php")), QString());  // never followed
     EXPECT_TRUE(log_has(QStringLiteral("РЕДИРЕКТ! При GET запросе=")));
 }

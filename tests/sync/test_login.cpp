@@ -123,6 +123,79 @@ TEST_P(login, offline_login_uses_the_last_accepted_password) {
     EXPECT_TRUE(response.isEmpty());
 }
 
+// A new start of a work place that worked before: the process knows no ids
+// yet; they come back from c_base "idap" and the setting "workplace".
+TEST_P(login, a_work_place_that_worked_before_logs_in_offline_with_its_stored_ids) {
+    QString response;
+    ASSERT_TRUE(
+        http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false));
+    // Another station's row on the shared database does not make this machine that station.
+    app_state().wpid = 2;
+    TDM_BASE::instance().save_offline_pass(db(), QStringLiteral("zal1.demo"), QStringLiteral("demo"), 0, 0, 0);
+    write_setting(QString::fromLatin1(setting::workplace), QStringLiteral("1"));
+    const auto new_start = [&] {
+        app_state().idap = 0;
+        app_state().wpid = 0;
+        label_.clear();
+    };
+
+    // The back office takes the login, but its connection check fails.
+    new_start();
+    bo_fault broken;
+    broken.reply = QStringLiteral("error");
+    sim_->server().set_fault(QStringLiteral("/front/php_local/answerToCheckConnection.php"), broken);
+    EXPECT_TRUE(
+        http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false))
+        << response.toStdString();
+    EXPECT_TRUE(response.isEmpty());
+    EXPECT_EQ(app_state().idap, 1);
+    EXPECT_EQ(app_state().wpid, 1);
+    EXPECT_EQ(label_, TDM_HTTP::offline_notice());
+    EXPECT_TRUE(http.offline());
+
+    // No connection at all.
+    new_start();
+    http.configure_address(QStringLiteral("kz"), QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_TRUE(
+        http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false))
+        << response.toStdString();
+    EXPECT_EQ(app_state().idap, 1);
+    EXPECT_EQ(app_state().wpid, 1);
+    EXPECT_EQ(label_, TDM_HTTP::offline_notice());
+    new_start();
+    EXPECT_FALSE(
+        http.tryLogin(db(), QStringLiteral("zal1.demo"), QStringLiteral("demo"), true, response, false));
+    EXPECT_EQ(response, QStringLiteral("Неверный логин или пароль!"));
+    EXPECT_NE(app_state().wpid, 2);
+
+    // Online again: the check clears the offline state.
+    http.configure_address(QStringLiteral("kz"), sim_->url());
+    sim_->server().clear_faults();
+    EXPECT_TRUE(
+        http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false));
+    EXPECT_FALSE(http.offline());
+}
+
+// A back office that answers slowly is reached: its login fails as a login,
+// it does not fall to the offline password.
+TEST_P(login, a_slow_login_is_not_an_offline_login) {
+    QString response;
+    ASSERT_TRUE(
+        http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false));
+    label_.clear();
+    bo_fault slow;
+    slow.delay_ms = 1500;
+    sim_->server().set_fault(QStringLiteral("/login_ajax.php"), slow);
+    http.set_default_time_out(300);
+    const bool logged_in =
+        http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false);
+    http.set_default_time_out(30000);
+    EXPECT_FALSE(logged_in);
+    EXPECT_EQ(response, QStringLiteral("Read timed out."));
+    EXPECT_TRUE(label_.isEmpty());
+    EXPECT_FALSE(http.offline());
+}
+
 TEST_P(login, a_rejected_login_keeps_the_servers_message) {
     QString response;
     EXPECT_FALSE(
