@@ -850,46 +850,10 @@ QString backoffice_server::set_deposit(const httplib::Request& req) {
     const QString idlink = param(req, "idlink").trimmed();
     bool ok = false;
     const double amount = param(req, "value").replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || amount == 0) return QStringLiteral("no;Неверная сумма");
+    // A debit is a positive amount; there is no give-back.
+    if (!ok || amount <= 0) return QStringLiteral("no;Неверная сумма");
     if (idlink.isEmpty()) return QStringLiteral("no;Не указан счет");
     QString reply;
-    if (amount < 0) {
-        // A work place whose payment failed after the debit gives it back
-        // under the same link key; the order may then be paid again.
-        store_->write([&](QSqlDatabase& d) {
-            QSqlQuery done(d);
-            bo_store::exec(done,
-                           QStringLiteral("SELECT d.deposit FROM bo_balance_op o JOIN d_balance d ON "
-                                          "d.id=o.balance_id WHERE o.idlink=? AND o.client_id=? AND "
-                                          "o.kind='deposit'"),
-                           {idlink, client});
-            if (!done.next()) {  // nothing taken, or already given back
-                reply = QStringLiteral("ok");
-                return true;
-            }
-            const double taken = -done.value(0).toDouble();
-            const qint64 id = store_->max_id(d, QStringLiteral("d_balance")) + 1;
-            QSqlQuery op(d);
-            const bool stored =
-                store_->put_row(d, QStringLiteral("d_balance"),
-                                {{"id", id},
-                                 {"clientid", client},
-                                 {"employeeid", param(req, "employee_id").toLongLong()},
-                                 {"orderid", 0},
-                                 {"points", 0.0},
-                                 {"deposit", taken},
-                                 {"dt", bo_store::stamp_text(store_->now())}},
-                                store_->next_stamp(d, QStringLiteral("d_balance"))) &&
-                bo_store::exec(
-                    op,
-                    QStringLiteral(
-                        "DELETE FROM bo_balance_op WHERE idlink=? AND client_id=? AND kind='deposit'"),
-                    {idlink, client});
-            reply = stored ? QStringLiteral("ok") : QStringLiteral("no;Ошибка сервера");
-            return stored;
-        });
-        return reply;
-    }
     store_->write([&](QSqlDatabase& d) {
         if (!client_exists(d, client)) {
             reply = QStringLiteral("no;Клиент не найден");

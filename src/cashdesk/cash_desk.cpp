@@ -9,6 +9,7 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "loyalty/certificates.h"
 #include "orders/passwords.h"
 #include "orders/sales_forms.h"
 #include "orders/tdm_work_base.h"
@@ -127,9 +128,8 @@ bool load_cash_bill(int order_id, order_header_struct& header, order_table_type&
         sql_exec(db,
                  QStringLiteral("SELECT t.id,t.itemid,t.parentid,t.printerid,t.printed,i.name,t.quantity,"
                                 "t.price,t.sum,t.servicesum,t.discountsum,t.salesum,t.note,t.complex,"
-                                "c.id,i.isservice,t.measure_id FROM t_order as t LEFT JOIN s_items as i ON "
-                                "i.id=t.itemid LEFT JOIN s_certificates as c ON c.itemid=t.itemid WHERE "
-                                "t.orderid=? and t.parentid=0 ORDER BY t.id"),
+                                "i.isservice,t.measure_id FROM t_order as t LEFT JOIN s_items as i ON "
+                                "i.id=t.itemid WHERE t.orderid=? and t.parentid=0 ORDER BY t.id"),
                  {order_id});
     while (l.next()) {
         order_table_struct line;
@@ -147,12 +147,13 @@ bool load_cash_bill(int order_id, order_header_struct& header, order_table_type&
         line.sale_sum = l.value(11).toDouble();
         line.note = l.value(12).toString();
         line.complex = l.value(13).toInt();
-        line.certificate_id = l.value(14).toInt();
-        line.isservice = l.value(15).toInt();
-        line.measure_id = l.value(16).toInt();
+        line.isservice = l.value(14).toInt();
+        line.measure_id = l.value(15).toInt();
         line.status = 1;
         lines.append(line);
     }
+    // The certificate instances sold on the lines, as chosen at sale time.
+    attach_sold_certificates(db, false, order_id, lines);
     return true;
 }
 

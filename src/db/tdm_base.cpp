@@ -387,6 +387,56 @@ void TDM_BASE::disconnectDB() {
     }
 }
 
+// The program's own local tables (never downloaded nor uploaded), made the
+// way c_base is: looked for, and created when missing.
+static void check_local_tables(QSqlDatabase db, bool mysql, const QString& schema) {
+    struct local_table {
+        const char* name;
+        const char* mysql_ddl;
+        const char* sqlite_ddl;
+        const char* sqlite_index;
+    };
+    // The certificate instances of an order: sold on its lines ("sale", the
+    // line's id) or spent by its discount ("use", line 0), with the link key
+    // under which the back office took them once it has.
+    static const local_table tables[] = {
+        {"l_order_certificates",
+         "CREATE TABLE IF NOT EXISTS l_order_certificates (id int NOT NULL AUTO_INCREMENT, ordertable "
+         "varchar(20) NOT NULL, orderid int NOT NULL, lineid int NOT NULL DEFAULT 0, itemid int NOT NULL "
+         "DEFAULT 0, t_certificate_id int NOT NULL, kind varchar(10) NOT NULL, idlink varchar(64) DEFAULT "
+         "NULL, PRIMARY KEY (id), KEY ix_l_order_certificates_order (ordertable,orderid))",
+         "CREATE TABLE IF NOT EXISTS l_order_certificates (id integer PRIMARY KEY AUTOINCREMENT NOT NULL, "
+         "ordertable varchar(20) NOT NULL, orderid int NOT NULL, lineid int NOT NULL DEFAULT 0, itemid int "
+         "NOT NULL DEFAULT 0, t_certificate_id int NOT NULL, kind varchar(10) NOT NULL, idlink varchar(64) "
+         "DEFAULT NULL)",
+         "CREATE INDEX IF NOT EXISTS ix_l_order_certificates_order ON l_order_certificates "
+         "(ordertable,orderid)"},
+    };
+    for (const local_table& t : tables) {
+        const QString name = QString::fromLatin1(t.name);
+        try {
+            const bool exists =
+                mysql ? sql_exec(db,
+                                 QStringLiteral("SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE "
+                                                "table_name=? and table_schema=COALESCE(NULLIF(?,''),"
+                                                "DATABASE())"),
+                                 {name, schema})
+                            .next()
+                      : sql_exec(db,
+                                 QStringLiteral(
+                                     "SELECT name FROM sqlite_master WHERE type=\"table\" and name=?"),
+                                 {name})
+                            .next();
+            if (exists) continue;
+            sql_exec(db, QString::fromLatin1(mysql ? t.mysql_ddl : t.sqlite_ddl));
+            if (!mysql) sql_exec(db, QString::fromLatin1(t.sqlite_index));
+        } catch (const db_error& e) {
+            write_log(QStringLiteral("Ошибка при создании локальной таблицы ") + name + QStringLiteral("! ") +
+                      e.text());
+        }
+    }
+}
+
 bool TDM_BASE::checkConfigTable(const QString& schema) {
     QSqlDatabase db = dbConnect();
     const bool mysql = base_type() == QLatin1String("mysql");
@@ -420,6 +470,7 @@ bool TDM_BASE::checkConfigTable(const QString& schema) {
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса на создание таблицы конфига базы! ") + e.text());
     }
+    check_local_tables(db, mysql, schema);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "loyalty/certificates.h"
 #include "shell/logs.h"
 
 namespace {
@@ -225,18 +226,25 @@ order_table_type load_order_lines(int order_id, const QString& type_) {
                 if (!l.complex_array.isEmpty()) l.complex = 1;
             }
         }
+        attach_sold_certificates(db, temp(type_), order_id, out);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка при загрузке табличной части счета! ") + e.text());
     }
     return out;
 }
 
+void delete_deferred_order(int order_id) {
+    QSqlDatabase db = main_db();
+    sql_exec(db, QStringLiteral("DELETE FROM d_order_temp WHERE id=?"), {order_id});
+    sql_exec(db, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"), {order_id});
+    forget_sold_certificates(db, true, order_id);
+}
+
 bool Delete_temp_order(int order_id) {
     TDM_BASE& base = TDM_BASE::instance();
     if (!base.start_transaction()) return false;
     try {
-        sql_exec(main_db(), QStringLiteral("DELETE FROM d_order_temp WHERE id=?"), {order_id});
-        sql_exec(main_db(), QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"), {order_id});
+        delete_deferred_order(order_id);
     } catch (const db_error& e) {
         base.rollback_transaction();
         write_log(e.text());

@@ -27,6 +27,9 @@ order_table_type load_order_lines(int order_id, const QString& type_);
 
 // Deletes a deferred order in one transaction; false (rolled back) on failure.
 bool Delete_temp_order(int order_id);
+// The same inside the caller's transaction (a deferred order stored as a
+// real one goes in the transaction that saves it). Throws db_error.
+void delete_deferred_order(int order_id);
 // Deletes the stored rows of deferred order `tmp_order_id` that make up
 // `line` (same item, price, note and unit) with their components. Empty
 // text on success, else the error.

@@ -30,10 +30,14 @@ sales_links_t default_sales_links() {
                              total);
     };
     l.pay_chosen = [](order_header_struct& header, order_table_type& lines, int pay_id, double amount,
-                      const arr_pay_type& parts, int interface_code, bool save_first) {
+                      const arr_pay_type& parts, int interface_code, bool save_first, int& deferred_id) {
         payment_request r;
         r.caller = save_first ? payment_caller::counter_sale : payment_caller::waiter;
         r.header = header;
+        if (save_first && deferred_id > 0) {
+            r.header.id = 0;
+            r.deferred_id = deferred_id;
+        }
         r.header.sum_from_client = amount;
         r.lines = lines;
         r.pay_id = pay_id;
@@ -42,7 +46,10 @@ sales_links_t default_sales_links() {
         r.interface_p = interface_code;
         r.client_id = header.client_id;
         const payment_result result = complete_payment(r);
-        if (result.order_id > 0) header.id = result.order_id;
+        if (result.order_id > 0) {
+            header.id = result.order_id;
+            deferred_id = 0;
+        }
         if (!result.paid) return false;
         header.payment_id = pay_id;
         header.sum_from_client = amount;

@@ -27,9 +27,11 @@ struct sales_links_t {
                        int interface_code, int client_id, double total)>
         show_pay_form;
     // Records a chosen payment of the order and prints what follows it;
-    // true when the payment was committed.
+    // true when the payment was committed. `deferred_id` is the deferred
+    // order a counter sale was kept as (the sale is saved as a new order);
+    // it becomes 0 once the sale is stored and the deferred copy gone.
     std::function<bool(order_header_struct& header, order_table_type& lines, int pay_id, double amount,
-                       const arr_pay_type& parts, int interface_code, bool save_first)>
+                       const arr_pay_type& parts, int interface_code, bool save_first, int& deferred_id)>
         pay_chosen;
 
     // The client choice: true when a client was chosen.

@@ -10,6 +10,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "hall/object_links.h"
+#include "loyalty/certificates.h"
 #include "orders/order_arithmetic.h"
 #include "orders/passwords.h"
 #include "orders/sales_forms.h"
@@ -79,6 +80,7 @@ QString employee() {
 void sales_order::fill_header() {
     const wp_settings_t& s = *wp_settings();
     order_header = order_header_struct{};
+    deferred = false;
     order_header.change_id = TDM_BASE::instance().get_change_id();
     order_header.employee_id = app_state().employee_id;
     order_header.client_id = s.cash_client_id;
@@ -142,6 +144,7 @@ bool sales_order::init_show(int order_id, int flag, const QString& type_) {
     add_action_log(QStringLiteral("Просмотр счета №%1 - %2").arg(order_id).arg(employee()), 3);
     loaded_order_view view;
     if (!load_order_header(order_id, order_header, type_, &view)) return false;
+    deferred = !type_.isEmpty();
     order_caption = view.order_caption;
     client_name = view.client_name;
     table_name = view.table_name;
@@ -311,7 +314,7 @@ void sales_order::add_to_order_table(const menu_struct& m, double count, const c
     const int index = static_cast<int>(order_store.size()) - 1;
     if (s.alwaysUseNote == 1 && m.complex != 1 && t_certificate_id == 0) choose_line_note(index);
     resum();
-    add_strange_action(6, order_header.id, m.item_id, order_header.total_sum);
+    add_strange_action(6, stored_id(), m.item_id, order_header.total_sum);
     const order_table_struct& added = order_store[index];
     show_display_item(added.item_name, added.count, added.price, added.sum);
     lines_modified = true;
@@ -334,7 +337,7 @@ void sales_order::delete_click(int index) {
         if (!check_right(QStringLiteral("can_delete_row"), QStringLiteral("pwdDeleteFromOrder"),
                          QStringLiteral("\"удаления из счета\"")))
             return;
-        if (l.temp == 1) {
+        if (l.temp == 1 && deferred) {
             const QString error = Delete_item_row(order_header.id, l);
             if (!error.isEmpty()) {
                 show_message(QStringLiteral("Произошла ошибка при удалении позиции в отложенном счете... ") +
@@ -361,7 +364,7 @@ void sales_order::delete_from_order_store(int index) {
     const order_table_struct l = order_store[index];
     add_action_log(
         QStringLiteral("Удаление позиции %1 в счете №%2 - %3").arg(l.item_name, order_no(), employee()), 5);
-    add_strange_action(7, order_header.id, l.item_id, order_header.total_sum);
+    add_strange_action(7, stored_id(), l.item_id, order_header.total_sum);
     order_store.removeAt(index);
     resum();
 }
@@ -688,7 +691,7 @@ void sales_order::apply_percent(bool discount) {
                                       .arg(num_text(order_header.total_sum)),
                        2);
     }
-    add_strange_action(discount ? 3 : 4, order_header.id, 0, order_header.total_sum);
+    add_strange_action(discount ? 3 : 4, stored_id(), 0, order_header.total_sum);
     header_modified = true;
 }
 
@@ -739,7 +742,7 @@ void sales_order::apply_line_percent(int index, bool discount) {
                 .arg(num_text(order_header.total_sum)),
             2);
     }
-    add_strange_action(discount ? 3 : 4, order_header.id, item, order_header.total_sum);
+    add_strange_action(discount ? 3 : 4, stored_id(), item, order_header.total_sum);
     lines_modified = true;
 }
 
@@ -818,7 +821,7 @@ void sales_order::get_client(int client_id, const QString& client_bar_code) {
     add_action_log(QStringLiteral("Изменение клиента\r\nСтарый: %1\r\nНовый: %2 Сумма:%3")
                        .arg(old_name, client_name, num_text(h.total_sum)),
                    2);
-    add_strange_action(5, h.id, 0, h.total_sum);
+    add_strange_action(5, stored_id(), 0, h.total_sum);
     header_modified = true;
 }
 
@@ -904,7 +907,7 @@ bool sales_order::save_order_of_btn(int flag) {
     // failed save leaves the order exactly as it was, to be saved again.
     int id = order_header.id;
     bool saved = false;
-    if (order_header.id != 0) {
+    if (order_header.id != 0 && !deferred) {
         if (modified) {
             order_table_type fresh;
             if (lines_modified)
@@ -917,17 +920,21 @@ bool sales_order::save_order_of_btn(int flag) {
             }
             saved = true;
         }
-    } else if (modified && (code == 11 || !order_store.isEmpty())) {
+    } else if ((modified || deferred) && (code == 11 || !order_store.isEmpty())) {
+        // A deferred order is stored as a new order, like a new one.
         if (!base.start_transaction()) return false;
-        id = work.save_to_base(order_header, order_store, QString());
+        id = save_new_order();
         if (id == 0) {
             base.rollback_transaction();
             return false;
         }
         saved = true;
     }
+    // A deferred id names no stored order: nothing is marked under it.
+    if (!saved && deferred) return flag == 0;
     const auto mark_saved = [this, id] {
         order_header.id = id;
+        deferred = false;
         for (order_table_struct& l : order_store) l.status = 1;
         header_modified = false;
         lines_modified = false;
@@ -982,8 +989,24 @@ bool sales_order::save_order_of_btn(int flag) {
     return true;
 }
 
+int sales_order::save_new_order() {
+    const int deferred_id = deferred ? order_header.id : 0;
+    const int id = TDM_WORK_BASE::instance().save_to_base(order_header, order_store, QString());
+    if (id == 0 || deferred_id == 0) return id;
+    try {
+        delete_deferred_order(deferred_id);
+    } catch (const db_error& e) {
+        write_log(e.text());
+        show_message(e.text());
+        return 0;
+    }
+    return id;
+}
+
 int sales_order::save_order_to_temp() {
     if (!header_modified && !lines_modified) return 0;
+    // A stored order (saved by a payment that then failed) stays where it is.
+    if (order_header.id != 0 && !deferred) return 0;
     TDM_BASE& base = TDM_BASE::instance();
     TDM_WORK_BASE& work = TDM_WORK_BASE::instance();
     int id = 0;
@@ -995,6 +1018,7 @@ int sales_order::save_order_to_temp() {
             try {
                 sql_exec(main_db(), QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"),
                          {order_header.id});
+                forget_sold_certificates(main_db(), true, order_header.id);
             } catch (const db_error& e) {
                 base.rollback_transaction();
                 write_log(e.text());
@@ -1018,6 +1042,7 @@ int sales_order::save_order_to_temp() {
         return 0;
     }
     order_header.id = id;
+    deferred = true;
     header_modified = false;
     lines_modified = false;
     return id;

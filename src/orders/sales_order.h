@@ -18,6 +18,12 @@ class sales_order {
     int mode = 0;
     order_header_struct order_header;
     order_table_type order_store;
+    // The order is a deferred one: order_header.id is its d_order_temp id,
+    // which names no stored order.
+    bool deferred = false;
+    // The id of the stored order this is (d_order), 0 while it is new or
+    // deferred; what journals and controlled actions name.
+    int stored_id() const { return deferred ? 0 : order_header.id; }
     // New lines kept across the re-read that follows a refusal.
     order_table_type pending_lines;
     client_struct order_client;
@@ -83,7 +89,8 @@ class sales_order {
 
     // Saving: flag 0 save, 1 save and print the bill.
     bool save_order_of_btn(int flag);
-    // Deferred order of the counter: its id after a save, else 0.
+    // Deferred order of the counter: its id after a save, else 0. A stored
+    // order is never written to the deferred tables.
     int save_order_to_temp();
     // "Печать счета": true when the screen is to close.
     bool print_bill();
@@ -95,6 +102,9 @@ class sales_order {
     bool editable_line(int index) const;
 
   private:
+    // Saves a new or deferred order as a new stored one inside the open
+    // transaction (the deferred copy is deleted with it); 0 on failure.
+    int save_new_order();
     bool valid(int index) const { return index >= 0 && index < order_store.size(); }
     bool stock_allows_total(const order_table_struct& line, double total);
     QString order_no() const { return QString::number(order_header.id); }

@@ -665,7 +665,16 @@ void TFM_SALES::btn_payClick() {
     if (!links.show_pay_form(pay_id, amount, parts, false, order_.order_header.discount_id, 4,
                              order_.order_header.client_id, order_.order_header.total_sum))
         return;
-    if (!links.pay_chosen(order_.order_header, order_.order_store, pay_id, amount, parts, 4, true)) {
+    int deferred_id = order_.deferred ? order_.order_header.id : 0;
+    const bool paid =
+        links.pay_chosen(order_.order_header, order_.order_store, pay_id, amount, parts, 4, true, deferred_id);
+    if (order_.deferred && deferred_id == 0) {
+        // Stored as a real order; its deferred copy is gone with the tab's tag.
+        order_.deferred = false;
+        const int active = div_tab_->currentIndex();
+        if (active >= 0 && div_tab_->tabData(active).toInt() > 0) div_tab_->setTabData(active, 0);
+    }
+    if (!paid) {
         refresh();
         return;
     }
@@ -712,7 +721,8 @@ void TFM_SALES::btn_pay_offClick() {
         return;
     // The shared payment steps record the controlled action, free the table
     // and print the paid bill.
-    if (!links.pay_chosen(h, order_.order_store, pay_id, amount, parts, 3, false)) {
+    int no_deferred = 0;
+    if (!links.pay_chosen(h, order_.order_store, pay_id, amount, parts, 3, false, no_deferred)) {
         refresh();
         return;
     }
@@ -815,5 +825,5 @@ int run_sales_form(int mode, bool& close_caller, int order_id, int object_id, in
     form.exec();
     close_caller =
         form.tag() == 1 && read_setting(QStringLiteral("dont_close_waiter_form")) != QLatin1String("1");
-    return form.order().order_header.id;
+    return form.order().stored_id();
 }

@@ -7,6 +7,7 @@
 #include "db/wp_settings.h"
 #include "hall/object_links.h"
 #include "loyalty/certificates.h"
+#include "orders/order_loading.h"
 #include "orders/tdm_work_base.h"
 #include "payment/customer_display.h"
 #include "payment/fiscal_registrar.h"
@@ -73,20 +74,13 @@ QList<double> deposit_debits(const payment_request& r) {
     return out;
 }
 
-QString post_deposit(const payment_request& r, const QString& link_key, double value) {
-    return TDM_HTTP::instance().postQuery(
-        QStringLiteral("/front/php_local/set_deposit.php"),
-        {QStringLiteral("employee_id=") + QString::number(r.header.employee_id),
-         QStringLiteral("client_id=") + QString::number(r.client_id ? r.client_id : r.header.client_id),
-         QStringLiteral("order_id=0"), QStringLiteral("idlink=") + link_key,
-         QStringLiteral("value=") + num_text(value)},
-        30000);
-}
-
 // Keeps what the back office holds for a payment that was not made: a line
 // of the action journal (uploaded with the others), the logs, and a word to
 // the cashier.
-void keep_reconciliation(int order_id, const QString& link_key, const QString& what) {
+void keep_reconciliation(int order_id, const QString& link_key, const QStringList& taken,
+                         payment_result& result) {
+    if (taken.isEmpty()) return;
+    const QString what = taken.join(QStringLiteral(", "));
     const QString text = QStringLiteral(
                              "Сверка: оплата счета №%1 не проведена, но в бэк-офисе остались "
                              "списания по ключу %2: %3")
@@ -95,81 +89,63 @@ void keep_reconciliation(int order_id, const QString& link_key, const QString& w
     write_log(text);
     write_local_log(text);
     add_action_log(text, 7);
-    show_message(QStringLiteral("Оплата не проведена, но списание в бэк-офисе отменить не удалось (") + what +
+    show_message(QStringLiteral("Оплата не проведена, но в бэк-офисе остались списания (") + what +
                  QStringLiteral(").\r\nСообщите администратору: счет №") + QString::number(order_id));
+    result.reconciliation = true;
 }
 
-bool default_settle(const payment_request& r, int order_id, const QString& link_key, QString& error) {
-    TDM_HTTP& http = TDM_HTTP::instance();
+bool default_settle(const payment_request& r, int order_id, const QString& link_key, QStringList& taken,
+                    QString& error) {
     // Sold certificates are registered (a refusal is shown and does not stop
     // the sale); a certificate the discount uses must be accepted.
-    if (!update_t_certificates(r.header, r.lines, order_id)) {
+    if (!update_t_certificates(r.header, r.lines, order_id, &taken)) {
         error = QStringLiteral("Сертификат не принят");
         return false;
     }
     const QList<double> debits = deposit_debits(r);
-    if (!debits.isEmpty()) {
-        if (!http.check_internet_connection()) {
-            error = QStringLiteral("Для списания депозита у клиента нужен интернет..");
-            show_message(error);
-            return false;
+    if (debits.isEmpty()) return true;
+    if (!TDM_HTTP::instance().check_internet_connection()) {
+        error = QStringLiteral("Для списания депозита у клиента нужен интернет..");
+        show_message(error);
+        return false;
+    }
+    const int client = r.client_id ? r.client_id : r.header.client_id;
+    for (double value : debits) {
+        const QString reply = send_deposit_debit(r.header.employee_id, client, link_key, value);
+        if (deposit_reply_accepted(reply)) {
+            taken << QStringLiteral("депозит ") + num_text(value);
+            continue;
         }
-        for (double value : debits) {
-            const QString reply = post_deposit(r, link_key, value);
-            if (reply.isEmpty()) show_message(QStringLiteral("Ошибка при списании баланса у клиента..."));
-            if (!deposit_reply_accepted(reply)) {
-                error = reply.isEmpty() ? QStringLiteral("Ошибка при списании баланса у клиента...") : reply;
-                if (!reply.isEmpty()) show_message(reply);
-                // A certificate already taken stays taken: it has no way back.
-                if (uses_certificate(r))
-                    keep_reconciliation(order_id, link_key, QStringLiteral("сертификаты"));
-                return false;
-            }
-        }
+        // Only a plain refusal says that nothing was taken.
+        if (!deposit_reply_refused(reply))
+            taken << QStringLiteral("депозит %1 (ответ: %2)").arg(num_text(value), reply.trimmed().left(100));
+        write_log(QStringLiteral("Списание депозита не принято: ") + reply);
+        show_deposit_refusal(reply);
+        error = reply.trimmed().isEmpty() ? QStringLiteral("Ошибка при списании баланса у клиента...")
+                                          : reply.trimmed();
+        return false;
     }
     return true;
-}
-
-// The deposit is given back by a debit of the opposite sign under the same
-// link key. A certificate has no way back: it is left to the reconciliation.
-bool default_reverse(const payment_request& r, int, const QString& link_key, QString& error) {
-    bool ok = true;
-    QStringList left;
-    if (!sold_certificates(r.lines).isEmpty() || uses_certificate(r)) {
-        ok = false;
-        left << QStringLiteral("сертификаты");
-    }
-    for (double value : deposit_debits(r)) {
-        const QString reply = post_deposit(r, link_key, -value);
-        if (!deposit_reply_accepted(reply)) {
-            ok = false;
-            left << QStringLiteral("депозит ") + num_text(value);
-        }
-    }
-    if (!ok) error = left.join(QStringLiteral(", "));
-    return ok;
 }
 
 bool needs_settlement(const payment_request& r) {
     return !sold_certificates(r.lines).isEmpty() || uses_certificate(r) || !deposit_debits(r).isEmpty();
 }
 
-// A failure after the back office was settled: undo the settlement, or keep
-// a record for the reconciliation (action journal, uploaded) and tell the
-// cashier.
-void undo_settlement(const payment_request& r, int order_id, const QString& link_key, bool settled,
-                     payment_result& result) {
-    if (!settled) return;
-    payment_settlement& s = payment_settlements();
-    QString error;
-    if (s.reverse && s.reverse(r, order_id, link_key, error)) {
-        write_log(QStringLiteral("Оплата счета №%1 не проведена, списание в бэк-офисе отменено (%2)")
-                      .arg(order_id)
-                      .arg(link_key));
-        return;
+// Saves the sale as a new order inside the open transaction; a deferred
+// sale's copy goes with it. 0 when it failed (rolled back, told).
+int save_sale(const payment_request& r) {
+    const int id = TDM_WORK_BASE::instance().save_to_base(r.header, r.lines, QString());
+    if (id == 0 || r.deferred_id == 0) return id;
+    try {
+        delete_deferred_order(r.deferred_id);
+    } catch (const db_error& e) {
+        TDM_BASE::instance().rollback_transaction();
+        write_log(e.text());
+        show_message(e.text());
+        return 0;
     }
-    result.reconciliation = true;
-    keep_reconciliation(order_id, link_key, error);
+    return id;
 }
 
 void report_print_error(const QString& error, int order_id, const QString& log_text, const QString& message,
@@ -187,7 +163,7 @@ payment_settlement& payment_settlements() {
 }
 
 payment_settlement backoffice_settlement() {
-    return {default_settle, default_reverse};
+    return {default_settle};
 }
 
 payment_outside_steps default_payment_steps() {
@@ -237,11 +213,19 @@ payment_result complete_payment(const payment_request& request) {
     const QString receipt_kind =
         r.caller == payment_caller::return_bill ? QStringLiteral("return") : QStringLiteral("sale");
 
+    // A deferred sale is always saved anew: its id names no stored order.
+    if (r.deferred_id != 0 && (!save_inside || r.header.id != 0)) {
+        result.error = QStringLiteral("Отложенный счет оплачивается только как новый счет");
+        write_log(result.error);
+        show_message(result.error);
+        return result;
+    }
+
     // The back office is settled before the local transaction opens; its link
     // key needs the order's id, so an order that is not saved yet is saved
     // (unpaid) first.
-    bool settled = false;
     QString link_key;
+    QStringList taken;
     if (needs_settlement(r)) {
         if (save_inside) {
             if (!base.start_transaction()) {
@@ -249,7 +233,7 @@ payment_result complete_payment(const payment_request& request) {
                 show_message(result.error);
                 return result;
             }
-            order_id = work.save_to_base(r.header, r.lines, QString());
+            order_id = save_sale(r);
             if (order_id == 0 || !base.commit_transaction()) {
                 if (order_id != 0) base.rollback_transaction();
                 result.error = QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! ");
@@ -257,23 +241,26 @@ payment_result complete_payment(const payment_request& request) {
             }
             save_inside = false;
             r.header.id = order_id;
+            r.deferred_id = 0;
             result.order_id = order_id;
         }
         link_key = order_link_key(order_id);
         payment_settlement& s = payment_settlements();
-        if (s.settle && !s.settle(r, order_id, link_key, result.error)) return result;
-        settled = true;
+        if (s.settle && !s.settle(r, order_id, link_key, taken, result.error)) {
+            keep_reconciliation(order_id, link_key, taken, result);
+            return result;
+        }
     }
 
     if (!base.start_transaction()) {
         result.error = QStringLiteral("Не удалось начать транзакцию");
         show_message(result.error);
-        undo_settlement(r, order_id, link_key, settled, result);
+        keep_reconciliation(order_id, link_key, taken, result);
         return result;
     }
     if (save_inside) {
-        order_id = work.save_to_base(r.header, r.lines, QString());
-        if (order_id == 0) {  // save_to_base has rolled back and told the cashier
+        order_id = save_sale(r);
+        if (order_id == 0) {  // rolled back and told the cashier
             result.error = QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! ");
             return result;
         }
@@ -282,7 +269,7 @@ payment_result complete_payment(const payment_request& request) {
     if (r.before_pay && !r.before_pay(order_id)) {
         base.rollback_transaction();
         result.error = QStringLiteral("Оплата не проведена");
-        undo_settlement(r, order_id, link_key, settled, result);
+        keep_reconciliation(order_id, link_key, taken, result);
         result.order_id = save_inside ? 0 : result.order_id;
         return result;
     }
@@ -290,7 +277,7 @@ payment_result complete_payment(const payment_request& request) {
                         r.header)) {
         // pay_order has rolled back and shown the error.
         result.error = QStringLiteral("Ошибка выполнения запроса при оплате счета!");
-        undo_settlement(r, order_id, link_key, settled, result);
+        keep_reconciliation(order_id, link_key, taken, result);
         if (save_inside) result.order_id = 0;
         return result;
     }
@@ -300,7 +287,7 @@ payment_result complete_payment(const payment_request& request) {
         base.rollback_transaction();
         result.error = receipt;
         show_message(QStringLiteral("Ошибка сохранения счета! ") + receipt);
-        undo_settlement(r, order_id, link_key, settled, result);
+        keep_reconciliation(order_id, link_key, taken, result);
         if (save_inside) result.order_id = 0;
         return result;
     }
@@ -317,7 +304,7 @@ payment_result complete_payment(const payment_request& request) {
         write_log(text);
         write_local_log(text);
         show_message(QStringLiteral("Ошибка сохранения счета! ") + text);
-        undo_settlement(r, order_id, link_key, settled, result);
+        keep_reconciliation(order_id, link_key, taken, result);
         if (save_inside) result.order_id = 0;
         return result;
     }

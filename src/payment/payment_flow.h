@@ -25,6 +25,10 @@ struct payment_request {
     // order is then saved with `lines` inside the payment's transaction.
     order_header_struct header;
     order_table_type lines;
+    // A counter sale kept as a deferred order: its d_order_temp id. The sale
+    // is saved as a new order (`header.id` 0) and the deferred copy deleted
+    // in the transaction that saves it.
+    int deferred_id = 0;
     // The payment form's answer.
     int pay_id = 0;
     double sum_from_client = 0;
@@ -43,7 +47,8 @@ struct payment_result {
     // The payment is committed: the order is closed with its parts.
     bool paid = false;
     // The paid order; after a failure the id of an order that stays saved
-    // and unpaid (a counter sale saved before its settlements), else 0.
+    // and unpaid (a counter sale saved before its settlements), else 0. Once
+    // it is not 0 a deferred sale's copy is gone.
     int order_id = 0;
     // Why the payment was not made (the registrar's result text, a database
     // or back-office error); already shown to the cashier.
@@ -51,7 +56,8 @@ struct payment_result {
     // A fiscal receipt was printed but the payment could not be committed;
     // the cashier has been told.
     bool receipt_without_payment = false;
-    // A back-office settlement could not be undone after a failure: a
+    // The back office took something (a certificate, a deposit debit, or a
+    // debit whose reply was unclear) for a payment that was not made: a
     // reconciliation record was written and the cashier told.
     bool reconciliation = false;
     // Paper bills that failed after the commit (shown and logged); they never
@@ -69,16 +75,14 @@ QString order_link_key(int order_id);
 
 // Back-office settlements of a payment (certificates used or sold, deposit
 // debit). They run before the local transaction opens, because no network
-// call may wait inside it; when a later step fails they are reversed with the
-// same link key.
+// call may wait inside it. Nothing taken can be given back: when a later step
+// fails, what the back office holds is kept in a reconciliation record.
 struct payment_settlement {
-    // False stops the payment; `error` has been shown.
-    std::function<bool(const payment_request& r, int order_id, const QString& link_key, QString& error)>
+    // False stops the payment; `error` has been shown. `taken` gets what the
+    // back office holds for the bill, also when a later settlement failed.
+    std::function<bool(const payment_request& r, int order_id, const QString& link_key, QStringList& taken,
+                       QString& error)>
         settle;
-    // Undoes what `settle` did; false when it could not (a reconciliation
-    // record is then kept).
-    std::function<bool(const payment_request& r, int order_id, const QString& link_key, QString& error)>
-        reverse;
 };
 payment_settlement& payment_settlements();
 // The settlements against the back office (the program's default).

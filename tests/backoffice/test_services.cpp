@@ -16,6 +16,16 @@ TEST_F(simulator_test, a_deposit_debit_is_taken_once_per_order_and_never_below_z
     EXPECT_EQ(client_->php("get_deposit.php", {{"clientid", "11"}}), "3499.5");
     EXPECT_TRUE(client_->php("set_deposit.php", debit).contains("ok"));  // sent again
     EXPECT_EQ(client_->php("get_deposit.php", {{"clientid", "11"}}), "3499.5");
+    // No give-back: a debit of zero or less is refused, under any key.
+    for (const char* value : {"-1500.5", "0", "-1"}) {
+        bo_fields back = debit;
+        back[4].second = QString::fromLatin1(value);
+        const QString reply = client_->php("set_deposit.php", back);
+        EXPECT_TRUE(reply.startsWith("no")) << value << " " << reply.toStdString();
+        back[3].second = QStringLiteral("992026-12-14 12:00:00");
+        EXPECT_TRUE(client_->php("set_deposit.php", back).startsWith("no")) << value;
+    }
+    EXPECT_EQ(client_->php("get_deposit.php", {{"clientid", "11"}}), "3499.5");
 
     const bo_fields too_much{{"employee_id", "1"},
                              {"client_id", "11"},

@@ -315,6 +315,7 @@ TEST_P(loyalty_exchange, deposit_read_and_debit) {
     header.id = 603;
     header.payment_id = 3;
     header.total_sum = 100000;
+    dialogs_.expect(QStringLiteral("Ошибка при списании баланса у клиента... no;Недостаточно средств"));
     EXPECT_FALSE(update_d_balance(header));
     EXPECT_DOUBLE_EQ(bo_deposit(11), 4019.5);
 
@@ -336,13 +337,36 @@ TEST_P(loyalty_exchange, deposit_read_and_debit) {
     EXPECT_EQ(get_deposit(11, balance, reply), deposit_status::no_internet);
 }
 
-TEST(deposit_reply, ok_without_a_refusal) {
-    EXPECT_TRUE(deposit_reply_accepted(QStringLiteral("ok")));
-    EXPECT_TRUE(deposit_reply_accepted(QStringLiteral("ok\n15")));
-    EXPECT_FALSE(deposit_reply_accepted(QStringLiteral("no;Недостаточно средств")));
-    EXPECT_FALSE(deposit_reply_accepted(QStringLiteral("not ok")));
-    EXPECT_FALSE(deposit_reply_accepted(QStringLiteral("error")));  // neither: still false
-    EXPECT_FALSE(deposit_reply_accepted(QString()));
+TEST(deposit_reply, only_a_first_line_ok_is_a_debit) {
+    struct reply_case {
+        const char* reply;
+        bool accepted;
+        bool refused;  // plainly refused: nothing was taken
+    };
+    const reply_case cases[] = {
+        {"ok", true, false},
+        {"ok\n15", true, false},
+        {" ok \r\n", true, false},
+        {"\tok\r", true, false},
+        {"OK", false, false},
+        {"okay", false, false},
+        {"not ok", false, false},
+        {"token ok", false, false},
+        {"Error: bad token", false, false},
+        {"broken", false, false},
+        {"<html><body>500 Internal Server Error</body></html>", false, false},
+        {"error", false, false},
+        {"", false, false},
+        {"\nok", false, false},
+        {"no;Недостаточно средств", false, true},
+        {"no", false, true},
+        {"no_internet", false, true},
+    };
+    for (const reply_case& c : cases) {
+        const QString reply = QString::fromUtf8(c.reply);
+        EXPECT_EQ(deposit_reply_accepted(reply), c.accepted) << c.reply;
+        EXPECT_EQ(deposit_reply_refused(reply), c.refused) << c.reply;
+    }
 }
 
 QV_INSTANTIATE_ENGINES(loyalty_exchange);

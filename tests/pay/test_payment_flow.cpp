@@ -1,9 +1,12 @@
 #include <QSqlQuery>
 
+#include "cashdesk/cash_desk.h"
 #include "common/app_state.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "orders/order_loading.h"
+#include "orders/tdm_work_base.h"
 #include "pay_fixture.h"
 #include "payment/payment_flow.h"
 #include "payment/payment_forms.h"
@@ -234,18 +237,12 @@ class payment_settlement_flow : public payment_flow {
         // Every back-office step must find the local transaction closed.
         payment_settlement base = backoffice_settlement();
         payment_settlements().settle = [this, base](const payment_request& r, int id, const QString& key,
-                                                    QString& error) {
+                                                    QStringList& taken, QString& error) {
             EXPECT_FALSE(TDM_BASE::instance().in_transaction());
             ++settles_;
-            const bool ok = base.settle(r, id, key, error);
+            const bool ok = base.settle(r, id, key, taken, error);
             if (after_settle_) after_settle_();
             return ok;
-        };
-        payment_settlements().reverse = [this, base](const payment_request& r, int id, const QString& key,
-                                                     QString& error) {
-            EXPECT_FALSE(TDM_BASE::instance().in_transaction());
-            ++reverses_;
-            return base.reverse(r, id, key, error);
         };
     }
     void TearDown() override {
@@ -258,6 +255,17 @@ class payment_settlement_flow : public payment_flow {
                        {QStringLiteral("clientid=%1").arg(client)})
             .toDouble();
     }
+    // A cash desk bill paid in cash with a certificate discount.
+    payment_request certificate_payment(int id, double total, int instance) {
+        payment_request r;
+        r.caller = payment_caller::cash_desk;
+        r.header = header_of(id, total);
+        r.header.use_certificates = 1;
+        r.header.t_certificate_id = instance;
+        r.pay_id = 1;
+        r.sum_from_client = total;
+        return r;
+    }
     payment_request deposit_payment(int id, double total) {
         payment_request r;
         r.caller = payment_caller::waiter;
@@ -267,10 +275,24 @@ class payment_settlement_flow : public payment_flow {
         r.sum_from_client = total;
         return r;
     }
+    int requests(const char* endpoint) {
+        return sim_->store()
+            .value(QStringLiteral("SELECT count(*) FROM bo_request_log WHERE path=?"),
+                   {QStringLiteral("/front/php_local/") + QLatin1String(endpoint)})
+            .toInt();
+    }
+    QString bo_certificate(const char* code) {
+        const QVariant status =
+            sim_->store().value(QStringLiteral("SELECT status FROM bo_certificate WHERE barcode=?"),
+                                {QLatin1String(code)});
+        const QVariant use = sim_->store().value(
+            QStringLiteral("SELECT coalesce(use_order,'') FROM bo_certificate WHERE barcode=?"),
+            {QLatin1String(code)});
+        return status.toString() + QLatin1Char('/') + use.toString();
+    }
     std::unique_ptr<simulator> sim_;
     std::function<void()> after_settle_;
     int settles_ = 0;
-    int reverses_ = 0;
 };
 QV_INSTANTIATE_ENGINES(payment_settlement_flow);
 
@@ -280,7 +302,6 @@ TEST_P(payment_settlement_flow, deposit_is_debited_before_the_transaction) {
     const payment_result res = complete_payment(deposit_payment(id, 300));
     ASSERT_TRUE(res.paid) << res.error.toStdString();
     EXPECT_EQ(settles_, 1);
-    EXPECT_EQ(reverses_, 0);
     EXPECT_DOUBLE_EQ(deposit_of(11), 4700);
 
     // Split with a deposit part: its money less the change it carries.
@@ -303,46 +324,78 @@ TEST_P(payment_settlement_flow, deposit_is_debited_before_the_transaction) {
     EXPECT_EQ(settles_, 2);
 }
 
-TEST_P(payment_settlement_flow, a_refused_receipt_gives_the_deposit_back_under_the_same_link_key) {
+TEST_P(payment_settlement_flow, a_debit_before_a_refused_receipt_is_kept_for_the_reconciliation) {
     const int id = saved_bill(300, 1, 11);
     // Deposit bills print a goods receipt; here the registrar does not answer.
     shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
-    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
-    const payment_result res = complete_payment(deposit_payment(id, 300));
-    EXPECT_FALSE(res.paid);
-    EXPECT_FALSE(res.reconciliation);
-    EXPECT_EQ(reverses_, 1);
-    EXPECT_DOUBLE_EQ(deposit_of(11), 5000);
-    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
-
-    // Paid again once the registrar answers: debited once more, under the same key.
-    shtrih().clear_faults();
-    ASSERT_TRUE(complete_payment(deposit_payment(id, 300)).paid);
-    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);
-}
-
-TEST_P(payment_settlement_flow, a_debit_that_cannot_be_given_back_is_recorded_and_told) {
-    const int id = saved_bill(300, 1, 11);
-    // Deposit bills print a goods receipt; here the registrar does not answer.
-    shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
-    // The back office goes away right after the debit.
-    after_settle_ = [this] {
-        bo_fault down;
-        down.http_status = 500;
-        sim_->server().set_fault(QStringLiteral("*"), down);
-    };
     dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
     dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
     const payment_result res = complete_payment(deposit_payment(id, 300));
     EXPECT_FALSE(res.paid);
     EXPECT_TRUE(res.reconciliation);
     EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
+    // No give-back: the debit stays and is on record, once.
+    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);
+    EXPECT_EQ(requests("set_deposit.php"), 1);
     const QStringList records = journal(7);
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].contains(order_link_key(id))) << records[0].toStdString();
     EXPECT_TRUE(records[0].contains(QStringLiteral("депозит 300"))) << records[0].toStdString();
-    sim_->server().clear_faults();
-    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);  // still taken: left to the reconciliation
+    const int before = count(QStringLiteral("SELECT count(*) FROM z_logs WHERE type=7"));
+
+    // Paid again once the registrar answers: under the same link key.
+    shtrih().clear_faults();
+    ASSERT_TRUE(complete_payment(deposit_payment(id, 300)).paid);
+    EXPECT_DOUBLE_EQ(deposit_of(11), 4700);
+    EXPECT_EQ(sim_->store()
+                  .value(QStringLiteral("SELECT count(*) FROM bo_request_log WHERE path=? AND body LIKE ?"),
+                         {QStringLiteral("/front/php_local/set_deposit.php"), QStringLiteral("%value=-%")})
+                  .toInt(),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM z_logs WHERE type=7")), before + 1);  // the payment
+}
+
+// Only a first line "ok" is a debit; a plain refusal took nothing, anything
+// else may hide a debit and goes to the reconciliation.
+TEST_P(payment_settlement_flow, a_deposit_debit_counts_only_on_an_ok_first_line) {
+    struct reply_case {
+        QString reply;
+        bool paid;
+        bool reconciliation;
+    };
+    const QList<reply_case> cases = {
+        {QStringLiteral("ok"), true, false},
+        {QStringLiteral(" ok \r\n15"), true, false},
+        {QStringLiteral("broken"), false, true},
+        {QStringLiteral("Error: bad token"), false, true},  // says "ok" nowhere at its start
+        {QStringLiteral("<html>502 Bad Gateway</html>"), false, true},
+        {QStringLiteral("no;Недостаточно средств на депозите"), false, false},
+    };
+    for (const reply_case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        const int id = saved_bill(100, 1, 11);
+        sim_->server().set_fault(QStringLiteral("/front/php_local/set_deposit.php"),
+                                 bo_fault{0, 0, false, c.reply, 1});
+        if (!c.paid) dialogs_.expect(QStringLiteral("Ошибка при списании баланса у клиента..."));
+        if (c.reconciliation) dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
+        const payment_result res = complete_payment(deposit_payment(id, 100));
+        EXPECT_EQ(res.paid, c.paid);
+        EXPECT_EQ(res.reconciliation, c.reconciliation);
+        EXPECT_EQ(order_state(id).left(1), c.paid ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(dialogs_.pending(), 0);
+    }
+    // A server error page with no reply the program can read: unpaid, told,
+    // and on record.
+    const int id = saved_bill(100, 1, 11);
+    sim_->server().set_fault(QStringLiteral("/front/php_local/set_deposit.php"),
+                             bo_fault{0, 500, false, QString(), 1});
+    dialogs_.expect(QStringLiteral("Ошибка при списании баланса у клиента..."));
+    dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
+    const payment_result res = complete_payment(deposit_payment(id, 100));
+    EXPECT_FALSE(res.paid);
+    EXPECT_TRUE(res.reconciliation);
+    EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
 }
 
 TEST_P(payment_settlement_flow, a_refused_deposit_stops_before_anything_is_written) {
@@ -352,7 +405,7 @@ TEST_P(payment_settlement_flow, a_refused_deposit_stops_before_anything_is_writt
     EXPECT_FALSE(res.paid);
     EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
     EXPECT_EQ(shtrih().receipt_count(), 0);
-    EXPECT_EQ(reverses_, 0);
+    EXPECT_TRUE(journal(7).isEmpty());
 }
 
 TEST_P(payment_flow, the_paid_bill_goes_to_the_bill_printer_and_its_failure_is_told) {
@@ -388,13 +441,7 @@ TEST_P(payment_flow, the_paid_bill_goes_to_the_bill_printer_and_its_failure_is_t
 
 TEST_P(payment_settlement_flow, a_used_certificate_has_no_way_back_and_is_kept_for_the_reconciliation) {
     const int id = saved_bill(1000);
-    payment_request r;
-    r.caller = payment_caller::cash_desk;
-    r.header = header_of(id, 1000);
-    r.header.use_certificates = 1;
-    r.header.t_certificate_id = 3;  // a sold certificate of the demo account
-    r.pay_id = 1;
-    r.sum_from_client = 1000;
+    payment_request r = certificate_payment(id, 1000, 3);  // card 2900000010003, sold
     shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
     dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
     dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
@@ -403,7 +450,7 @@ TEST_P(payment_settlement_flow, a_used_certificate_has_no_way_back_and_is_kept_f
     EXPECT_TRUE(res.reconciliation);
     const QStringList records = journal(7);
     ASSERT_EQ(records.size(), 1);
-    EXPECT_TRUE(records[0].contains(QStringLiteral("сертификаты"))) << records[0].toStdString();
+    EXPECT_TRUE(records[0].contains(QStringLiteral("сертификат 3"))) << records[0].toStdString();
     EXPECT_TRUE(records[0].contains(order_link_key(id))) << records[0].toStdString();
     EXPECT_EQ(order_state(id), QStringLiteral("0|0|0"));
 
@@ -417,4 +464,120 @@ TEST_P(payment_settlement_flow, a_used_certificate_has_no_way_back_and_is_kept_f
     EXPECT_FALSE(complete_payment(r).paid);
     EXPECT_EQ(order_state(other), QStringLiteral("0|0|0"));
     EXPECT_EQ(shtrih().receipt_count(), 0);
+}
+
+// A certificate spent for a bill whose receipt then failed stays that bill's:
+// the retry goes under the same link key and takes no second certificate,
+// even when the bill now names another one.
+TEST_P(payment_settlement_flow, a_certificate_spent_before_a_failed_receipt_is_reused_by_the_retry) {
+    const int id = saved_bill(1000);
+    payment_request r = certificate_payment(id, 1000, 3);  // card 2900000010003, sold
+    shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт занят"), true});
+    dialogs_.expect(QStringLiteral("Ошибка сохранения счета! Ошибка при подключеннии FR Порт занят"));
+    dialogs_.expect(QStringLiteral("Сообщите администратору: счет №%1").arg(id));
+    ASSERT_FALSE(complete_payment(r).paid);
+    const QString key = order_link_key(id);
+    EXPECT_EQ(bo_certificate("2900000010003"), QStringLiteral("used/") + key);
+
+    shtrih().clear_faults();
+    r.header.t_certificate_id = 5;  // card 2900000030002, sold: must stay untouched
+    const payment_result res = complete_payment(r);
+    ASSERT_TRUE(res.paid) << res.error.toStdString();
+    EXPECT_EQ(bo_certificate("2900000010003"), QStringLiteral("used/") + key);
+    EXPECT_EQ(bo_certificate("2900000030002"), QStringLiteral("sold/"));
+    EXPECT_EQ(requests("update_t_certificates.php"), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT t_certificate_id FROM d_order WHERE id=?"), {id}), 3);
+    EXPECT_EQ(journal(7).size(), 2);  // the reconciliation record stays; then the payment
+}
+
+// The instance sold on a line is kept from the sale to the payment, for a
+// stored bill (paid at the cash desk) and a deferred one (paid at the counter).
+TEST_P(payment_settlement_flow, sold_certificate_instances_survive_a_reload_and_reach_the_back_office) {
+    for (const char* sql : {"INSERT INTO s_items (id,name,price) VALUES (231,'Сертификат 1000',1000),"
+                            "(232,'Сертификат 3000',3000)",
+                            "INSERT INTO s_certificates (id,itemid,sum) VALUES (1,231,1000),(2,232,3000)"})
+        sql_exec(db(), QString::fromUtf8(sql));
+    const auto certificate_line = [](int item, double price, int instance) {
+        order_table_struct l;
+        l.item_id = item;
+        l.item_name = QStringLiteral("Сертификат");
+        l.count = 1;
+        l.price = price;
+        l.sum = price;
+        l.certificate_id = instance;
+        return order_table_type{l};
+    };
+    TDM_BASE& base = TDM_BASE::instance();
+    // Card 2900000010002 is instance 2 of kind 1 (instance 1 is another card).
+    ASSERT_TRUE(base.start_transaction());
+    const int stored = TDM_WORK_BASE::instance().save_to_base(header_of(0, 1000), certificate_line(231, 1000, 2),
+                                                              QString());
+    sql_exec(db(), QStringLiteral("UPDATE d_order SET printed=1 WHERE id=?"), {stored});
+    ASSERT_TRUE(base.commit_transaction());
+    // Card 2900000030001 is instance 4 of kind 2, on a deferred order.
+    ASSERT_TRUE(base.start_transaction());
+    const int deferred = TDM_WORK_BASE::instance().save_to_base(
+        header_of(0, 3000), certificate_line(232, 3000, 4), QStringLiteral("d_order_temp"));
+    ASSERT_TRUE(base.commit_transaction());
+
+    // Read back from the database, as after a restart or on another station.
+    order_header_struct header;
+    order_table_type lines;
+    ASSERT_TRUE(load_cash_bill(stored, header, lines));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].certificate_id, 2);
+    EXPECT_EQ(load_order_lines(stored, QString()).value(0).certificate_id, 2);
+    const order_table_type deferred_lines = load_order_lines(deferred, QStringLiteral("temp"));
+    EXPECT_EQ(deferred_lines.value(0).certificate_id, 4);
+
+    payment_request cash;
+    cash.caller = payment_caller::cash_desk;
+    cash.header = header;
+    cash.lines = lines;
+    cash.pay_id = 1;
+    cash.sum_from_client = 1000;
+    ASSERT_TRUE(complete_payment(cash).paid);
+    EXPECT_EQ(sim_->store()
+                  .value(QStringLiteral("SELECT sale_order FROM bo_certificate WHERE barcode=?"),
+                         {QStringLiteral("2900000010002")})
+                  .toString(),
+              order_link_key(stored));
+    EXPECT_EQ(bo_certificate("2900000010001"), QStringLiteral("new/"));
+
+    payment_request counter;
+    counter.caller = payment_caller::counter_sale;
+    counter.header = header_of(0, 3000);
+    counter.lines = deferred_lines;
+    counter.deferred_id = deferred;
+    counter.interface_p = 4;
+    counter.pay_id = 1;
+    counter.sum_from_client = 3000;
+    const payment_result paid = complete_payment(counter);
+    ASSERT_TRUE(paid.paid) << paid.error.toStdString();
+    EXPECT_EQ(sim_->store()
+                  .value(QStringLiteral("SELECT sale_order FROM bo_certificate WHERE barcode=?"),
+                         {QStringLiteral("2900000030001")})
+                  .toString(),
+              order_link_key(paid.order_id));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order_temp")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM l_order_certificates WHERE ordertable='d_order_temp'")),
+              0);
+    EXPECT_EQ(load_order_lines(paid.order_id, QString()).value(0).certificate_id, 4);
+}
+
+// A payment lands only on its own open order.
+TEST_P(payment_flow, a_paid_or_missing_order_is_never_paid_again) {
+    const int id = saved_bill(100);
+    payment_request r;
+    r.header = header_of(id, 100);
+    r.pay_id = 1;
+    r.sum_from_client = 100;
+    ASSERT_TRUE(complete_payment(r).paid);
+    for (int target : {id, id + 100}) {
+        r.header.id = target;
+        dialogs_.expect(QStringLiteral("Ошибка выполнения запроса при оплате счета!"));
+        EXPECT_FALSE(complete_payment(r).paid);
+    }
+    EXPECT_EQ(shtrih().receipt_count(), 1);
+    EXPECT_EQ(journal(7).size(), 1);
 }

@@ -396,3 +396,41 @@ TEST_P(sales_screen, a_counter_sale_is_saved_and_paid_in_one_step) {
     EXPECT_TRUE(f->order().order_store.isEmpty());
     EXPECT_EQ(f->order().order_header.id, 0);
 }
+
+// A deferred order is stored as a new order with its payment; the stored
+// order that happens to share the deferred order's id is left alone.
+TEST_P(sales_screen, a_deferred_order_is_paid_as_a_new_order) {
+    app_state().interface_value = 4;
+    write_setting(QStringLiteral("few_orders"), QStringLiteral("1"));
+    settings([](wp_settings_t& s) { s.printorder = 0; });
+    exec("INSERT INTO s_types_of_payment (id,name) VALUES (1,'Наличные')");
+    exec("INSERT INTO d_order (id,idout,changeid,totalsum,closed,paymentid,sumfromclient) "
+         "VALUES (1,'1',1,50,0,0,0)");
+    cash_payment pay;
+    pay.amount = 1000;
+    install_payment_forms(&pay);
+    auto f = open_screen(0);
+    QTabBar* tabs = f->div_tab();
+    press_menu(*f, QStringLiteral("Борщ"));
+    tabs->setCurrentIndex(1);  // deferred
+    const int temp_id = tabs->tabData(0).toInt();
+    ASSERT_EQ(temp_id, 1);
+    tabs->setCurrentIndex(0);  // read back
+    ASSERT_EQ(f->order().order_header.id, temp_id);
+
+    tap(f.get(), "btn_pay");
+    install_payment_forms(nullptr);
+    EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_order WHERE id=1")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT paymentid FROM d_order WHERE id=1")).toInt(), 0);
+    const int id = value(QStringLiteral("SELECT id FROM d_order WHERE id<>1")).toInt();
+    ASSERT_GT(id, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {id}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sumfromclient FROM d_order WHERE id=?"), {id}).toDouble(),
+                     1000);
+    EXPECT_EQ(stored_lines(id), QStringList{"101x1"});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order_temp")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM t_order_temp")), 0);
+    EXPECT_TRUE(f->order().order_store.isEmpty());
+    EXPECT_FALSE(f->order().deferred);
+    write_setting(QStringLiteral("few_orders"), QString());
+}

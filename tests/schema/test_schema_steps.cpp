@@ -265,10 +265,11 @@ class schema_on_engine : public db_test {
         const QString sql =
             mysql() ? QStringLiteral(
                           "SELECT DISTINCT index_name FROM information_schema.statistics "
-                          "WHERE table_schema=DATABASE() AND index_name<>'PRIMARY' AND table_name<>'c_base'")
+                          "WHERE table_schema=DATABASE() AND index_name<>'PRIMARY' AND table_name NOT IN "
+                          "('c_base','l_order_certificates')")
                     : QStringLiteral(
                           "SELECT name FROM sqlite_master WHERE type='index' "
-                          "AND tbl_name<>'c_base'");
+                          "AND tbl_name NOT IN ('c_base','l_order_certificates')");
         QSqlQuery q = sql_exec(db(), sql);
         QStringList names;
         while (q.next()) names << q.value(0).toString();
