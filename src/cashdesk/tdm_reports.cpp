@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <optional>
 
 #include "cashdesk/cash_shift.h"
 #include "cashdesk/cashdesk_forms.h"
@@ -91,6 +92,53 @@ QString show_or_print(report& r, bool print) {
     return QStringLiteral("ok");
 }
 
+// Loads a shift report's template and names on it the period of the shift
+// (0: the current one); the shift's id, or nothing with the error.
+std::optional<int> open_shift_report(report& r, const QString& name, int change_id, QString& error) {
+    if (!load_template(r, name, error)) return std::nullopt;
+    const int id = shift_or_current(change_id);
+    r.set_variable(QStringLiteral("period"), shift_period_text(id));
+    return id;
+}
+
+// Runs a report's queries; a database failure is the report's error.
+template <class Queries>
+bool run_queries(QString& error, Queries&& queries) {
+    try {
+        queries();
+    } catch (const db_error& e) {
+        error = e.text();
+        return false;
+    }
+    return true;
+}
+
+// Fills a report and previews it: "ok" or the error text.
+template <class Fill>
+QString preview_filled(Fill&& fill) {
+    report r;
+    QString error;
+    if (!fill(r, error)) return error;
+    return show_or_print(r, false);
+}
+
+// The sums of the item reports' rows: sold, discount, service, planned
+// price and planned sum.
+QString item_sums_columns() {
+    return QStringLiteral(
+        "sum(t.salesum) as avgsum, sum(t.discountsum) as discountsum,sum(t.servicesum) as servicesum,"
+        "(CASE WHEN t.salesum<0 THEN t.price*-1 ELSE t.price  END) as plan_price,sum(t.sum) as plan_sum");
+}
+
+// The totals under the item reports' rows.
+void set_item_totals(report& r, const report_dataset& rows) {
+    r.set_variable(QStringLiteral("sum_quantity"), num_text(column_sum(rows, QStringLiteral("quantity"), 3)));
+    r.set_variable(QStringLiteral("sum_avgsum"), num_text(column_sum(rows, QStringLiteral("avgsum"))));
+    r.set_variable(QStringLiteral("sum_discount"), num_text(column_sum(rows, QStringLiteral("discountsum"))));
+    r.set_variable(QStringLiteral("sum_service"), num_text(column_sum(rows, QStringLiteral("servicesum"))));
+    r.set_variable(QStringLiteral("sum_plan"), num_text(column_sum(rows, QStringLiteral("plan_sum"))));
+}
+
 // The name of an item with its unit of measure.
 QString item_with_unit() {
     return mysql()
@@ -122,12 +170,11 @@ QString TDM_REPORTS::run_report(const QString& name) {
 }
 
 bool TDM_REPORTS::fill_total_report(report& r, int change_id, QString& error) {
-    const int id = shift_or_current(change_id);
-    if (!load_template(
-            r, wp_settings()->paper_58 ? QStringLiteral("total_report_58") : QStringLiteral("total_report"),
-            error))
-        return false;
-    r.set_variable(QStringLiteral("period"), shift_period_text(id));
+    const auto shift = open_shift_report(
+        r, wp_settings()->paper_58 ? QStringLiteral("total_report_58") : QStringLiteral("total_report"),
+        change_id, error);
+    if (!shift) return false;
+    const int id = *shift;
     QSqlDatabase db = main_db();
     // Guests are the sum of the bills' guest counts; a failure leaves the figure at 0.
     QString guests = QStringLiteral("0");
@@ -142,7 +189,7 @@ bool TDM_REPORTS::fill_total_report(report& r, int change_id, QString& error) {
     } catch (const db_error&) {
     }
     r.set_variable(QStringLiteral("guests"), guests);
-    try {
+    return run_queries(error, [&] {
         r.set_variable(
             QStringLiteral("total_bill"),
             sql_value(db, QStringLiteral("SELECT COUNT(*) FROM d_order WHERE changeid=? and parentid=0"),
@@ -246,11 +293,7 @@ bool TDM_REPORTS::fill_total_report(report& r, int change_id, QString& error) {
                                                     {QStringLiteral("poscount")});
         r.set_dataset(QStringLiteral("f_data_set_clients"), clients);
         r.set_variable(QStringLiteral("sum_clients"), num_text(column_sum(clients, QStringLiteral("summa"))));
-    } catch (const db_error& e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 QString TDM_REPORTS::do_total_report(bool print, int change_id) {
@@ -264,10 +307,9 @@ QString TDM_REPORTS::do_total_report(bool print, int change_id) {
 }
 
 bool TDM_REPORTS::fill_act(report& r, int grouping, QString& error) {
-    if (!load_template(r, wp_settings()->paper_58 ? QStringLiteral("act_58") : QStringLiteral("act"), error))
-        return false;
-    const int id = TDM_BASE::instance().get_change_id();
-    r.set_variable(QStringLiteral("period"), shift_period_text(id));
+    const auto id = open_shift_report(
+        r, wp_settings()->paper_58 ? QStringLiteral("act_58") : QStringLiteral("act"), 0, error);
+    if (!id) return false;
     const bool by_division = grouping == 1;
     const QString group =
         by_division
@@ -285,44 +327,34 @@ bool TDM_REPORTS::fill_act(report& r, int grouping, QString& error) {
                             "t.itemid,t.price,t.measure_id") +
                         (by_division ? QStringLiteral(",dvs.id,dvs.name") : QString()) +
                         QStringLiteral(" ORDER BY group_field,name ");
-    try {
-        QSqlQuery q = sql_exec(main_db(), sql, {id});
+    return run_queries(error, [&] {
+        QSqlQuery q = sql_exec(main_db(), sql, {*id});
         const report_dataset rows = dataset_from(q, {QStringLiteral("price"), QStringLiteral("avgsum")},
                                                  {QStringLiteral("quantity")});
         r.set_dataset(QStringLiteral("f_data_set_act"), rows);
         r.set_variable(QStringLiteral("sum_total"), num_text(column_sum(rows, QStringLiteral("avgsum"))));
         r.set_variable(QStringLiteral("sum_quantity"),
                        num_text(column_sum(rows, QStringLiteral("quantity"), 3)));
-    } catch (const db_error& e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 QString TDM_REPORTS::do_act(int grouping) {
-    report r;
-    QString error;
-    if (!fill_act(r, grouping, error)) return error;
-    return show_or_print(r, false);
+    return preview_filled([&](report& r, QString& error) { return fill_act(r, grouping, error); });
 }
 
 bool TDM_REPORTS::fill_big_act(report& r, QString& error) {
-    if (!load_template(r, QStringLiteral("big_act"), error)) return false;
-    const int id = TDM_BASE::instance().get_change_id();
-    r.set_variable(QStringLiteral("period"), shift_period_text(id));
+    const auto id = open_shift_report(r, QStringLiteral("big_act"), 0, error);
+    if (!id) return false;
     const QString sql =
         QStringLiteral("SELECT \"Без группировки\" as group_field, t.itemid as itemid, ") + item_with_unit() +
+        QStringLiteral(" as name, sum(t.quantity)  as quantity, t.price as price,  ") + item_sums_columns() +
         QStringLiteral(
-            " as name, sum(t.quantity)  as quantity, t.price as price, "
-            " sum(t.salesum) as avgsum, sum(t.discountsum) as discountsum,sum(t.servicesum) as servicesum,"
-            "(CASE WHEN t.salesum<0 THEN t.price*-1 ELSE t.price  END) as plan_price,sum(t.sum) as "
-            "plan_sum,  sum(t.salesum)-sum(t.sum) as profit  FROM t_order as t LEFT JOIN d_order as d ON "
+            ",  sum(t.salesum)-sum(t.sum) as profit  FROM t_order as t LEFT JOIN d_order as d ON "
             "d.id=t.orderid LEFT JOIN s_items as i ON i.id=t.itemid LEFT JOIN s_units_of_measurement as "
             "sm ON sm.id=t.measure_id WHERE d.changeid=? and t.parentid=0 GROUP BY "
             "t.itemid,t.price,t.measure_id ORDER BY name ");
-    try {
-        QSqlQuery q = sql_exec(main_db(), sql, {id});
+    return run_queries(error, [&] {
+        QSqlQuery q = sql_exec(main_db(), sql, {*id});
         const report_dataset rows =
             dataset_from(q,
                          {QStringLiteral("price"), QStringLiteral("avgsum"), QStringLiteral("discountsum"),
@@ -330,34 +362,19 @@ bool TDM_REPORTS::fill_big_act(report& r, QString& error) {
                           QStringLiteral("plan_sum"), QStringLiteral("profit")},
                          {QStringLiteral("quantity")});
         r.set_dataset(QStringLiteral("f_data_set_big_act"), rows);
-        r.set_variable(QStringLiteral("sum_quantity"),
-                       num_text(column_sum(rows, QStringLiteral("quantity"), 3)));
-        r.set_variable(QStringLiteral("sum_avgsum"), num_text(column_sum(rows, QStringLiteral("avgsum"))));
-        r.set_variable(QStringLiteral("sum_discount"),
-                       num_text(column_sum(rows, QStringLiteral("discountsum"))));
-        r.set_variable(QStringLiteral("sum_service"),
-                       num_text(column_sum(rows, QStringLiteral("servicesum"))));
-        r.set_variable(QStringLiteral("sum_plan"), num_text(column_sum(rows, QStringLiteral("plan_sum"))));
+        set_item_totals(r, rows);
         r.set_variable(QStringLiteral("sum_profit"), num_text(column_sum(rows, QStringLiteral("profit"))));
-    } catch (const db_error& e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 QString TDM_REPORTS::big_act() {
-    report r;
-    QString error;
-    if (!fill_big_act(r, error)) return error;
-    return show_or_print(r, false);
+    return preview_filled([this](report& r, QString& error) { return fill_big_act(r, error); });
 }
 
 bool TDM_REPORTS::fill_refuses_report(report& r, QString& error) {
-    if (!load_template(r, QStringLiteral("refuses_report"), error)) return false;
-    const int id = TDM_BASE::instance().get_change_id();
-    r.set_variable(QStringLiteral("period"), shift_period_text(id));
-    try {
+    const auto id = open_shift_report(r, QStringLiteral("refuses_report"), 0, error);
+    if (!id) return false;
+    return run_queries(error, [&] {
         QSqlQuery q = sql_exec(
             main_db(),
             QStringLiteral("SELECT d.idout as idout, t.dt as dt, i.name as name, Sum(t.quantity) as count, "
@@ -365,45 +382,38 @@ bool TDM_REPORTS::fill_refuses_report(report& r, QString& error) {
                            "d_order as d ON d.id=t.orderid LEFT JOIN s_items as i ON i.id=t.itemid WHERE "
                            "d.changeid=? and t.quantity<0 and t.printed>-1 and d.parentid=0 GROUP BY "
                            "i.id,t.salesum/t.quantity ORDER BY name"),
-            {id});
+            {*id});
         const report_dataset rows = dataset_from(q, {QStringLiteral("price"), QStringLiteral("sum")},
                                                  {QStringLiteral("count")}, {QStringLiteral("dt")});
         r.set_dataset(QStringLiteral("f_data_set_refuse"), rows);
         r.set_variable(QStringLiteral("sum_count"), num_text(column_sum(rows, QStringLiteral("count"), 3)));
         r.set_variable(QStringLiteral("sum_total"), num_text(column_sum(rows, QStringLiteral("sum"))));
-    } catch (const db_error& e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 QString TDM_REPORTS::do_refuses_report() {
-    report r;
-    QString error;
-    if (!fill_refuses_report(r, error)) return error;
-    return show_or_print(r, false);
+    return preview_filled([this](report& r, QString& error) { return fill_refuses_report(r, error); });
 }
 
 bool TDM_REPORTS::fill_return_report(report& r, QString& error) {
-    if (!load_template(r, QStringLiteral("return_report"), error)) return false;
-    const int id = TDM_BASE::instance().get_change_id();
-    r.set_variable(QStringLiteral("period"), shift_period_text(id));
+    const auto id = open_shift_report(r, QStringLiteral("return_report"), 0, error);
+    if (!id) return false;
     const QString name = QStringLiteral("(CASE WHEN t.salesum<0 THEN %1 ELSE i.name END)")
                              .arg(concat(QStringLiteral("i.name"), QStringLiteral("\" (возврат)\"")));
-    try {
+    return run_queries(error, [&] {
         QSqlQuery q = sql_exec(
             main_db(),
             QStringLiteral("SELECT ") + name +
                 QStringLiteral(
                     " as name, sum(t.quantity)  as quantity, t.salesum as unit_sale, t.quantity as "
-                    "unit_quantity, sum(t.salesum) as avgsum, sum(t.discountsum) as discountsum,"
-                    "sum(t.servicesum) as servicesum,(CASE WHEN t.salesum<0 THEN t.price*-1 ELSE "
-                    "t.price  END) as plan_price,sum(t.sum) as plan_sum FROM t_order as t LEFT JOIN "
+                    "unit_quantity, ") +
+                item_sums_columns() +
+                QStringLiteral(
+                    " FROM t_order as t LEFT JOIN "
                     "d_order as d ON d.id=t.orderid LEFT JOIN s_items as i ON i.id=t.itemid WHERE "
                     "d.changeid=? and t.parentid=0 and d.parentid>0 GROUP BY t.itemid,t.salesum ORDER BY "
                     "name "),
-            {id});
+            {*id});
         report_dataset rows;
         while (q.next()) {
             const double unit_quantity = q.value(QStringLiteral("unit_quantity")).toDouble();
@@ -420,32 +430,17 @@ bool TDM_REPORTS::fill_return_report(report& r, QString& error) {
             rows.add_row(row);
         }
         r.set_dataset(QStringLiteral("f_data_set_big_act"), rows);
-        r.set_variable(QStringLiteral("sum_quantity"),
-                       num_text(column_sum(rows, QStringLiteral("quantity"), 3)));
-        r.set_variable(QStringLiteral("sum_avgsum"), num_text(column_sum(rows, QStringLiteral("avgsum"))));
-        r.set_variable(QStringLiteral("sum_discount"),
-                       num_text(column_sum(rows, QStringLiteral("discountsum"))));
-        r.set_variable(QStringLiteral("sum_service"),
-                       num_text(column_sum(rows, QStringLiteral("servicesum"))));
-        r.set_variable(QStringLiteral("sum_plan"), num_text(column_sum(rows, QStringLiteral("plan_sum"))));
-    } catch (const db_error& e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+        set_item_totals(r, rows);
+    });
 }
 
 QString TDM_REPORTS::return_report() {
-    report r;
-    QString error;
-    if (!fill_return_report(r, error)) return error;
-    return show_or_print(r, false);
+    return preview_filled([this](report& r, QString& error) { return fill_return_report(r, error); });
 }
 
 bool TDM_REPORTS::fill_salon_report(report& r, QString& error) {
-    if (!load_template(r, QStringLiteral("salon_report"), error)) return false;
-    const int id = TDM_BASE::instance().get_change_id();
-    r.set_variable(QStringLiteral("period"), shift_period_text(id));
+    const auto id = open_shift_report(r, QStringLiteral("salon_report"), 0, error);
+    if (!id) return false;
     struct line {
         int id, parent, item;
         double salesum;
@@ -456,7 +451,7 @@ bool TDM_REPORTS::fill_salon_report(report& r, QString& error) {
     };
     QList<int> order;  // employees in the order their first line came
     QMap<int, employee> by_emp;
-    try {
+    return run_queries(error, [&] {
         QSqlDatabase db = main_db();
         QSqlQuery q = sql_exec(
             db,
@@ -465,7 +460,7 @@ bool TDM_REPORTS::fill_salon_report(report& r, QString& error) {
                 "t.salesum as salesum, i.isservice as isservice FROM t_order as t LEFT JOIN d_order as d "
                 "ON d.id=t.orderid LEFT JOIN s_items as i ON i.id=t.itemid WHERE d.changeid=? ORDER BY "
                 "d.employeeid,t.id"),
-            {id});
+            {*id});
         while (q.next()) {
             const int emp = q.value(0).toInt();
             if (!by_emp.contains(emp)) order.append(emp);
@@ -537,11 +532,7 @@ bool TDM_REPORTS::fill_salon_report(report& r, QString& error) {
         r.set_variable(QStringLiteral("sum_salary"), num_text(round_to(total_salary, 2)));
         r.set_variable(QStringLiteral("total_cash"),
                        num_text(round_to(total_service - total_salary + total_items, 2)));
-    } catch (const db_error& e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 QString TDM_REPORTS::do_salon_report() {

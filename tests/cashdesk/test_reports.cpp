@@ -174,6 +174,53 @@ TEST_P(shift_reports, refusals_and_returns) {
     EXPECT_EQ(ret.at(0).value("plan_price"), "-250");
 }
 
+// The totals under the item reports add up every column of their rows: a
+// sale of 2 x 250 with 50 off and one of 300 with 30 service, then a return
+// of one of the discounted items.
+TEST_P(shift_reports, item_reports_total_each_column_of_their_rows) {
+    const int id = add_shift();
+    bill a;
+    a.shift = id;
+    const int ia = add_bill(a);
+    const int discounted = add_line(ia, 10, 2, 250, 450);
+    const int served = add_line(ia, 11, 1, 300, 330);
+    bill r;
+    r.shift = id;
+    r.parentid = ia;
+    const int ir = add_bill(r);
+    const int returned = add_line(ir, 10, -1, 250, -225);
+    sql_exec(db(), QStringLiteral("UPDATE t_order SET discountsum=? WHERE id=?"), {50, discounted});
+    sql_exec(db(), QStringLiteral("UPDATE t_order SET servicesum=? WHERE id=?"), {30, served});
+    sql_exec(db(), QStringLiteral("UPDATE t_order SET discountsum=? WHERE id=?"), {-25, returned});
+
+    struct expected {
+        const char* report;
+        QMap<QString, QString> totals;
+    };
+    for (const expected& e : {expected{"big_act",
+                                       {{"sum_quantity", "2"},
+                                        {"sum_avgsum", "555"},
+                                        {"sum_discount", "25"},
+                                        {"sum_service", "30"},
+                                        {"sum_plan", "550"},
+                                        {"sum_profit", "5"}}},
+                              expected{"return_report",
+                                       {{"sum_quantity", "-1"},
+                                        {"sum_avgsum", "-225"},
+                                        {"sum_discount", "-25"},
+                                        {"sum_service", "0"},
+                                        {"sum_plan", "-250"}}}}) {
+        const QString result = QLatin1String(e.report) == QLatin1String("big_act")
+                                   ? reports().big_act()
+                                   : reports().return_report();
+        ASSERT_EQ(result, "ok") << e.report;
+        EXPECT_EQ(last_preview().name, e.report);
+        for (auto it = e.totals.cbegin(); it != e.totals.cend(); ++it)
+            EXPECT_EQ(last_preview().variables.value(it.key()), it.value())
+                << e.report << " " << it.key().toStdString();
+    }
+}
+
 TEST_P(shift_reports, salon_report_pays_commission_after_each_service_s_consumables) {
     const int id = add_shift();
     sql_exec(db(), QStringLiteral(
