@@ -1,13 +1,12 @@
 #include "payment/fr_atol.h"
 
 #include "common/busy_guard.h"
-#include "common/clock.h"
-#include "common/formats.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/fr_receipt_flow.h"
 #include "payment/fr_receipt_queries.h"
 #include "payment/fr_receipt_text.h"
 #include "payment/fr_settings.h"
@@ -137,10 +136,7 @@ QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
     const bool is_return = kind == QLatin1String("return");
     bool closed = false;
     try {
-        const receipt_order_row order = read_receipt_order(db, order_id);
-        if (!order.found)
-            throw device_error(QStringLiteral("счет ") + QString::number(order_id) +
-                               QStringLiteral(" не найден"));
+        const receipt_order_row order = order_to_print(db, order_id);
         if (order.type_pay == -1) {
             const QVariant payment = sql_value(
                 db, QStringLiteral("SELECT paymentid as type_pay  FROM d_order WHERE id=?"), {order_id});
@@ -153,9 +149,7 @@ QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
                 switch_off(&fr);
                 return result;
             }
-            print(QStringLiteral("СФОРМИРОВАНО QUORVALA"));
-            print(QStringLiteral("Чек №") + order.id_out + QLatin1Char(' ') + order.dt_open);
-            print(order.info_string);
+            print_receipt_heading(order, print);
             fr.set_Name(QStringLiteral("Чек"));
             fr.set_Price(device_amount(order.total_sum));
             fr.set_Quantity(1);
@@ -180,32 +174,19 @@ QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
             fr.set_TypeClose(order.type_pay == 1 ? 1 : 0);
             fr.Delivery();
             closed = true;
-            if (fr.ResultCode() == 0) {
-                result = k_ok;
-            } else {
-                result = code_text(fr, QStringLiteral(". "));
-                write_log(QStringLiteral("Ошибка печати на FR_ATOL: ") + code_text(fr, QStringLiteral(". ")));
-                fr.set_DeviceEnabled(false);
-                fr.set_DeviceEnabled(true);
-                if (fr.ResultCode() != 0) fr.CancelCheck();
-                if (fr.ResultCode() != 0) fr.PartialCut();
-            }
+            settle_receipt_closing(
+                result, fr.ResultCode(), [&fr] { return code_text(fr, QStringLiteral(". ")); },
+                QStringLiteral("Ошибка печати на FR_ATOL: "),
+                [&fr] {
+                    fr.set_DeviceEnabled(false);
+                    fr.set_DeviceEnabled(true);
+                    if (fr.ResultCode() != 0) fr.CancelCheck();
+                    if (fr.ResultCode() != 0) fr.PartialCut();
+                });
         } else {
             // A payment type that is neither cash nor card: a goods receipt, not a fiscal one.
             fr.set_DeviceEnabled(true);
-            print(QStringLiteral("Дата: ") + fmt_datetime(now()));
-            print(QStringLiteral("--------------"));
-            print(QStringLiteral("Товар"));
-            print(QStringLiteral("Цена*Кол-во=Сумма"));
-            print(QStringLiteral("--------------"));
-            result = print_item_lines(db, order_id, print, receipt_dots_atol, true);
-            print(QStringLiteral("ВСЕГО: ") + receipt_number(order.clear_sum));
-            if (order.service_percent > 0)
-                print(QStringLiteral("Обслуживание: ") + QString::number(order.service_percent) +
-                      QStringLiteral("%:") + receipt_number(order.service_sum));
-            if (order.discount_percent > 0)
-                print(QStringLiteral("Скидка: ") + QString::number(order.discount_percent) +
-                      QStringLiteral("%:") + receipt_number(order.discount_sum));
+            result = print_goods_receipt(db, order_id, order, print, receipt_dots_atol, true);
             print(QStringLiteral("ИТОГ: ") + receipt_number(order.total_sum));
             for (int i = 0; i < 4; ++i) print(QString());
             fr.FullCut();

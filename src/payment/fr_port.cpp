@@ -1,12 +1,11 @@
 #include "payment/fr_port.h"
 
 #include "common/busy_guard.h"
-#include "common/clock.h"
-#include "common/formats.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/fr_receipt_flow.h"
 #include "payment/fr_receipt_queries.h"
 #include "payment/fr_receipt_text.h"
 #include "payment/fr_settings.h"
@@ -108,23 +107,17 @@ QString printOnFR_PORTShtrih(int order_id, const QString& kind) {
     QSqlDatabase db = TDM_BASE::instance().dbConnect();
     const auto print = [&c](const QString& text) { print_text(c, text); };
     try {
-        const receipt_order_row order = read_receipt_order(db, order_id);
-        if (!order.found)
-            throw device_error(QStringLiteral("счет ") + QString::number(order_id) +
-                               QStringLiteral(" не найден"));
+        const receipt_order_row order = order_to_print(db, order_id);
         if (order.type_pay == 0 || order.type_pay == 1) {
             // The printed item lines alone never make the receipt "ok": only a closed one does.
-            bool closed = false;
-            try {
+            print_fiscal_receipt(result, QStringLiteral("FR LIGHT SHTRIH:"), [&](bool& closed) {
                 c.Connect();
                 c.PreparatorySettings(1, port_operator_password().toInt(), 1);
                 if (kind == QLatin1String("return"))
                     c.OpenReturnReceipt();
                 else
                     c.OpenSaleReceipt();
-                print(QStringLiteral("СФОРМИРОВАНО QUORVALA"));
-                print(QStringLiteral("Чек №") + order.id_out + QLatin1Char(' ') + order.dt_open);
-                print(order.info_string);
+                print_receipt_heading(order, print);
                 print(QStringLiteral("Чек"));
                 c.SetQuantity(1.0);
                 c.SetPrice(static_cast<double>(round_int(std::abs(order.total_sum))));
@@ -145,40 +138,20 @@ QString printOnFR_PORTShtrih(int order_id, const QString& kind) {
                     c.CloseReceipt(QString(), static_cast<double>(round_int(std::abs(order.total_sum))));
                 }
                 closed = true;
-                if (c.GetResultCode() == 0) {
-                    result = k_ok;
-                } else {
-                    result = code_text(c, QStringLiteral(". "));
-                    write_log(QStringLiteral("Ошибка печати на ККМ: ") + code_text(c, QStringLiteral(". ")));
-                    // Leave the device without an open document for the next receipt.
-                    c.Disconnect();
-                    c.Connect();
-                    if (c.GetResultCode() != 0) c.CancelReceipt();
-                    if (c.GetResultCode() != 0) c.Cut();
-                }
-            } catch (const device_error& e) {
-                write_log(QStringLiteral("FR LIGHT SHTRIH:") + e.text());
-                if (!closed) result = QStringLiteral("err");
-            } catch (const db_error& e) {
-                write_log(QStringLiteral("FR LIGHT SHTRIH:") + e.text());
-                if (!closed) result = QStringLiteral("err");
-            }
+                settle_receipt_closing(
+                    result, c.GetResultCode(), [&c] { return code_text(c, QStringLiteral(". ")); },
+                    QStringLiteral("Ошибка печати на ККМ: "),
+                    [&c] {
+                        c.Disconnect();
+                        c.Connect();
+                        if (c.GetResultCode() != 0) c.CancelReceipt();
+                        if (c.GetResultCode() != 0) c.Cut();
+                    });
+            });
         } else {
             // A payment type that is neither cash nor card: a goods receipt, not a fiscal one.
             c.Connect();
-            print(QStringLiteral("Дата: ") + fmt_datetime(now()));
-            print(QStringLiteral("--------------"));
-            print(QStringLiteral("Товар"));
-            print(QStringLiteral("Цена*Кол-во=Сумма"));
-            print(QStringLiteral("--------------"));
-            result = print_item_lines(db, order_id, print, receipt_dots, false);
-            print(QStringLiteral("ВСЕГО: ") + receipt_number(order.clear_sum));
-            if (order.service_percent >= 1)
-                print(QStringLiteral("Обслуживание: ") + QString::number(order.service_percent) +
-                      QStringLiteral("%:") + receipt_number(order.service_sum));
-            if (order.discount_percent >= 1)
-                print(QStringLiteral("Скидка: ") + QString::number(order.discount_percent) +
-                      QStringLiteral("%:") + receipt_number(order.discount_sum));
+            result = print_goods_receipt(db, order_id, order, print, receipt_dots, false);
             print(QStringLiteral("ИТОГ: ") + receipt_number(order.total_sum));
             c.SetFeedLineCount(6);
             c.Feed();

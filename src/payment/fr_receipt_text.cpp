@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include "common/clock.h"
+#include "common/formats.h"
 #include "common/money.h"
 #include "platform/devices/device_error.h"
 #include "shell/logs.h"
@@ -63,4 +65,28 @@ void print_charge_lines(const receipt_order_row& order, const print_line_fn& pri
         charge(QStringLiteral("Обслуживание, "), order.service_percent, order.service_sum);
     if (order.discount_percent >= min_percent)
         charge(QStringLiteral("Скидка, "), order.discount_percent, order.discount_sum);
+}
+
+void print_receipt_heading(const receipt_order_row& order, const print_line_fn& print_line) {
+    print_line(QStringLiteral("СФОРМИРОВАНО QUORVALA"));
+    print_line(QStringLiteral("Чек №") + order.id_out + QLatin1Char(' ') + order.dt_open);
+    print_line(order.info_string);
+}
+
+QString print_goods_receipt(QSqlDatabase db, int order_id, const receipt_order_row& order,
+                            const print_line_fn& print_line, int dot_run, bool absolute) {
+    print_line(QStringLiteral("Дата: ") + fmt_datetime(now()));
+    print_line(QStringLiteral("--------------"));
+    print_line(QStringLiteral("Товар"));
+    print_line(QStringLiteral("Цена*Кол-во=Сумма"));
+    print_line(QStringLiteral("--------------"));
+    const QString result = print_item_lines(db, order_id, print_line, dot_run, absolute);
+    print_line(QStringLiteral("ВСЕГО: ") + receipt_number(order.clear_sum));
+    if (order.service_percent > 0)
+        print_line(QStringLiteral("Обслуживание: ") + QString::number(order.service_percent) +
+                   QStringLiteral("%:") + receipt_number(order.service_sum));
+    if (order.discount_percent > 0)
+        print_line(QStringLiteral("Скидка: ") + QString::number(order.discount_percent) +
+                   QStringLiteral("%:") + receipt_number(order.discount_sum));
+    return result;
 }

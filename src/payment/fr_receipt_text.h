@@ -40,3 +40,14 @@ QString print_item_lines(QSqlDatabase db, int order_id, const print_line_fn& pri
 // `min_percent - 1`): "Обслуживание, <p>%" wrapped, then "1 x <sum>" ... "<sum>".
 void print_charge_lines(const receipt_order_row& order, const print_line_fn& print_line, int dot_run,
                         int min_percent);
+
+// The first lines of a fiscal receipt: who formed it, the bill's number and
+// opening time, and the bill's information line.
+void print_receipt_heading(const receipt_order_row& order, const print_line_fn& print_line);
+
+// The goods receipt (not a fiscal one) for a payment type that is neither cash
+// nor card: the date, the item lines (see print_item_lines), the sum before
+// charges and the service and discount lines; the total line is the caller's,
+// as each device prints it its own way. Returns what print_item_lines returns.
+QString print_goods_receipt(QSqlDatabase db, int order_id, const receipt_order_row& order,
+                            const print_line_fn& print_line, int dot_run, bool absolute);

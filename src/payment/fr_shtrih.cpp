@@ -4,12 +4,11 @@
 
 #include "common/app_state.h"
 #include "common/busy_guard.h"
-#include "common/clock.h"
-#include "common/formats.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "payment/fiscal_registrar.h"
+#include "payment/fr_receipt_flow.h"
 #include "payment/fr_receipt_queries.h"
 #include "payment/fr_receipt_text.h"
 #include "payment/fr_settings.h"
@@ -127,10 +126,7 @@ QString printOnFRShtrih(int order_id, const QString& kind) {
     QSqlDatabase db = TDM_BASE::instance().dbConnect();
     const auto print = [&fr](const QString& text) { print_text(fr, text); };
     try {
-        const receipt_order_row order = read_receipt_order(db, order_id);
-        if (!order.found)
-            throw device_error(QStringLiteral("счет ") + QString::number(order_id) +
-                               QStringLiteral(" не найден"));
+        const receipt_order_row order = order_to_print(db, order_id);
         const int pay_case = order.type_pay;  // 0 cash, 1 card, -1 other
         bool split = false;
         QList<price_part> parts;
@@ -165,12 +161,9 @@ QString printOnFRShtrih(int order_id, const QString& kind) {
 
         if (pay_case == 0 || pay_case == 1 || split) {
             // The printed item lines alone never make the receipt "ok": only a closed one does.
-            bool closed = false;
-            try {
+            print_fiscal_receipt(result, QStringLiteral("FR LIGHT SHTRIH:"), [&](bool& closed) {
                 fr.connect();
-                print(QStringLiteral("СФОРМИРОВАНО QUORVALA"));
-                print(QStringLiteral("Чек №") + order.id_out + QLatin1Char(' ') + order.dt_open);
-                print(order.info_string);
+                print_receipt_heading(order, print);
 
                 fr.set_StringForPrinting(QStringLiteral("Чек"));
                 fr.set_quantity(1);
@@ -218,42 +211,22 @@ QString printOnFRShtrih(int order_id, const QString& kind) {
                 fr.set_StringForPrinting(QString());
                 fr.CloseCheck();
                 closed = true;
-                if (fr.ResultCode() == 0) {
-                    result = k_ok;
-                } else {
-                    result = code_text(fr, QStringLiteral(". "));
-                    write_log(QStringLiteral("Ошибка печати на ККМ: ") + code_text(fr, QStringLiteral(". ")));
-                    // Leave the device without an open document for the next receipt.
-                    fr.disconnect();
-                    fr.connect();
-                    fr.ContinuePrint();
-                    if (fr.ResultCode() != 0) fr.CancelCheck();
-                    if (fr.ResultCode() != 0) fr.CutCheck();
-                }
-            } catch (const device_error& e) {
-                write_log(QStringLiteral("FR LIGHT SHTRIH:") + e.text());
-                if (!closed) result = QStringLiteral("err");
-            } catch (const db_error& e) {
-                write_log(QStringLiteral("FR LIGHT SHTRIH:") + e.text());
-                if (!closed) result = QStringLiteral("err");
-            }
+                settle_receipt_closing(
+                    result, fr.ResultCode(), [&fr] { return code_text(fr, QStringLiteral(". ")); },
+                    QStringLiteral("Ошибка печати на ККМ: "),
+                    [&fr] {
+                        fr.disconnect();
+                        fr.connect();
+                        fr.ContinuePrint();
+                        if (fr.ResultCode() != 0) fr.CancelCheck();
+                        if (fr.ResultCode() != 0) fr.CutCheck();
+                    });
+            });
         } else {
             // A single payment type that is neither cash nor card: a goods receipt, not a fiscal one.
             try {
                 fr.connect();
-                print(QStringLiteral("Дата: ") + fmt_datetime(now()));
-                print(QStringLiteral("--------------"));
-                print(QStringLiteral("Товар"));
-                print(QStringLiteral("Цена*Кол-во=Сумма"));
-                print(QStringLiteral("--------------"));
-                result = print_item_lines(db, order_id, print, receipt_dots, true);
-                print(QStringLiteral("ВСЕГО: ") + receipt_number(order.clear_sum));
-                if (order.service_percent > 0)
-                    print(QStringLiteral("Обслуживание: ") + QString::number(order.service_percent) +
-                          QStringLiteral("%:") + receipt_number(order.service_sum));
-                if (order.discount_percent > 0)
-                    print(QStringLiteral("Скидка: ") + QString::number(order.discount_percent) +
-                          QStringLiteral("%:") + receipt_number(order.discount_sum));
+                result = print_goods_receipt(db, order_id, order, print, receipt_dots, true);
                 fr.set_StringForPrinting(QStringLiteral("ИТОГ: ") + receipt_number(order.total_sum));
                 fr.PrintWideString();
                 fr.set_StringQuantity(6);

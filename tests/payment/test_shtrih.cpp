@@ -186,6 +186,12 @@ TEST_P(shtrih_registrar, failed_close_is_reported_and_the_document_cancelled) {
     // The next receipt starts clean.
     EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("ok"));
     EXPECT_EQ(shtrih().receipt_count(), 1);
+
+    // A refusal stays the answer when the recovery after it fails too.
+    shtrih().inject_fault(QStringLiteral("CloseCheck"), {107, QStringLiteral("Нет бумаги"), false, true});
+    shtrih().inject_fault(QStringLiteral("ContinuePrint"), {0, QStringLiteral("Обрыв связи"), true, true});
+    EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет бумаги"));
+    EXPECT_EQ(shtrih().receipt_count(), 1);
 }
 
 TEST_P(shtrih_registrar, a_device_failure_before_the_close_never_gives_ok) {
