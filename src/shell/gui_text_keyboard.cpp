@@ -78,3 +78,30 @@ void switch_keyboard_language(text_keyboard* ru_key, text_keyboard* en_key, QPus
     button->setText(to_russian ? QStringLiteral("Сменить язык: РУССКИЙ")
                                : QStringLiteral("Сменить язык: АНГЛИСКИЙ"));
 }
+
+text_editor_keys add_text_editor_keys(QVBoxLayout* layout, QWidget* target, QWidget* dialog,
+                                      const key_button_spec& accept, const key_button_spec& cancel) {
+    text_editor_keys keys{};
+    keys.ru_key = new text_keyboard(text_keyboard::layout::russian, target, dialog);
+    keys.en_key = new text_keyboard(text_keyboard::layout::latin, target, dialog);
+    keys.en_key->hide();
+    layout->addWidget(keys.ru_key);
+    layout->addWidget(keys.en_key);
+    const auto button = [dialog](const QString& caption, const QString& name) {
+        auto* b = new QPushButton(caption, dialog);
+        b->setObjectName(name);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    keys.language = button(QStringLiteral("Сменить язык: РУССКИЙ"), QStringLiteral("Button1"));
+    keys.accept = button(accept.caption, accept.name);
+    set_role(keys.accept, "primary");
+    keys.cancel = button(cancel.caption, cancel.name);
+    auto* row = new QHBoxLayout;
+    row->addWidget(keys.language);
+    row->addStretch(1);
+    row->addWidget(keys.accept);
+    row->addWidget(keys.cancel);
+    layout->addLayout(row);
+    return keys;
+}

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
+#include "shell/gui_text_keyboard.h"
+
 class QPlainTextEdit;
-class QPushButton;
-class text_keyboard;
 
 // The note editor: the order's comment ("Комментарий к счету") or the
 // shift's note ("Примечание к смене").
@@ -21,7 +21,5 @@ class TFM_ORDER_NOTE : public QDialog {
 
   private:
     QPlainTextEdit* memo_;
-    text_keyboard* ru_key_;
-    text_keyboard* en_key_;
-    QPushButton* button1_;
+    text_editor_keys keys_;
 };

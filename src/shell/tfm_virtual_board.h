@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
+#include "shell/gui_text_keyboard.h"
+
 class QLineEdit;
-class QPushButton;
-class text_keyboard;
 
 // The full text keyboard ("Виртуальная клавиатура").
 class TFM_VIRTUAL_BOARD : public QDialog {
@@ -19,7 +19,5 @@ class TFM_VIRTUAL_BOARD : public QDialog {
 
   private:
     QLineEdit* edit_;
-    text_keyboard* ru_key_;
-    text_keyboard* en_key_;
-    QPushButton* button1_;
+    text_editor_keys keys_;
 };

@@ -251,6 +251,39 @@ TEST_F(keyboards, note_editor_keeps_each_line_with_a_break_and_cancel_keeps_the_
     EXPECT_EQ(result, QStringLiteral("x\r\n"));
 }
 
+// Both text editors carry the same keys: the language button switches the
+// keyboards, the accept button is the primary one, and no button of the row
+// takes the focus from the text.
+TEST_F(keyboards, both_text_editors_share_their_keys_and_keep_the_focus_in_the_text) {
+    TFM_VIRTUAL_BOARD board;
+    TFM_ORDER_NOTE note(QStringLiteral("Комментарий к счету"), QString());
+    struct editor {
+        QDialog* dialog;
+        const char* accept;
+        const char* cancel;
+    };
+    for (const editor& e :
+         {editor{&board, "Panel7", "Panel4"}, editor{&note, "pnl_add_client", "btn_cancel_client"}}) {
+        e.dialog->open();
+        SCOPED_TRACE(e.dialog->objectName().toStdString());
+        auto* lang = e.dialog->findChild<QPushButton*>(QStringLiteral("Button1"));
+        auto* accept = e.dialog->findChild<QPushButton*>(QString::fromLatin1(e.accept));
+        auto* cancel = e.dialog->findChild<QPushButton*>(QString::fromLatin1(e.cancel));
+        auto* ru = e.dialog->findChild<QWidget*>(QStringLiteral("ru_key"));
+        auto* en = e.dialog->findChild<QWidget*>(QStringLiteral("en_key"));
+        ASSERT_TRUE(lang && accept && cancel && ru && en);
+        for (QPushButton* b : {lang, accept, cancel}) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(accept->property("role").toString(), QStringLiteral("primary"));
+        EXPECT_FALSE(cancel->property("role").isValid());
+        EXPECT_TRUE(ru->isVisible());
+        EXPECT_FALSE(en->isVisible());
+        QTest::mouseClick(lang, Qt::LeftButton);
+        EXPECT_FALSE(ru->isVisible());
+        EXPECT_TRUE(en->isVisible());
+        EXPECT_EQ(lang->text(), QStringLiteral("Сменить язык: АНГЛИСКИЙ"));
+    }
+}
+
 namespace {
 list_rows make_rows(int n) {
     list_rows rows;
