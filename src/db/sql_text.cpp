@@ -44,3 +44,43 @@ QString escape_chars(const QString& text, QChar escape) {
     }
     return out;
 }
+
+QString search_upper(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        const char32_t u = QChar::toUpper(c);
+        if (QChar::requiresSurrogates(u)) {
+            out += QChar(QChar::highSurrogate(u));
+            out += QChar(QChar::lowSurrogate(u));
+        } else {
+            out += QChar(static_cast<char16_t>(u));
+        }
+    }
+    return out;
+}
+
+QString search_fold(const QString& text) {
+    return search_upper(text).replace(QChar(u'Ё'), QChar(u'Е'));
+}
+
+QString search_fold_sql(const QString& column) {
+    return QStringLiteral("REPLACE(UPPER(%1),'Ё','Е')").arg(column);
+}
+
+QString search_like(const QString& text) {
+    QString pattern;
+    pattern.reserve(text.size() + 8);
+    pattern += QLatin1Char('%');
+    for (const QChar c : search_fold(text)) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!')) pattern += QLatin1Char('!');
+        pattern += c;
+    }
+    pattern += QLatin1Char('%');
+    return pattern;
+}

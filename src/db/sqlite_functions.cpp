@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "db/sql_text.h"
 
 namespace {
 
@@ -108,8 +109,9 @@ void fn_upper(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    // Menu searches call this for every row: plain ASCII text is upper-cased
-    // in place, without the round trip through QString.
+    // Character by character, as MySQL's UPPER does (no "ß" -> "SS"), so that
+    // searches fold alike on both engines. Menu searches call this for every
+    // row: plain ASCII text is upper-cased in place, without QString.
     const auto* bytes = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
     bool ascii = bytes != nullptr;
@@ -121,7 +123,7 @@ void fn_upper(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_text(ctx, out.data(), n, SQLITE_TRANSIENT);
         return;
     }
-    result_text(ctx, arg_text(argv[0]).toUpper());
+    result_text(ctx, search_upper(arg_text(argv[0])));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/money.h"
 #include "common/parse_amount.h"
 #include "db/sql.h"
+#include "db/sql_text.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "orders/order_arithmetic.h"
@@ -275,12 +276,26 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
         const int rule = current_time_price_rule(db, app_state().idap);
         QString sql;
         QVariantList values{rule};
-        // On SQLite the search column is stored upper-cased by the program.
-        const QString search =
-            is_mysql()
-                ? QStringLiteral(" and (upper(si.name) LIKE upper(?) OR upper(si.articul) LIKE upper(?))")
-                : QStringLiteral(" and (si.search_item_name LIKE ? OR upper(si.articul) LIKE upper(?))");
-        const QString pattern = QLatin1Char('%') + item_name.toUpper() + QLatin1Char('%');
+        // The search finds the same rows in the same order on both engines:
+        // - it looks for the text anywhere in the name shown on the button
+        //   (the item's name; a menu row without an item shows its own) or
+        //   in the item's article;
+        // - both sides are folded alike (search_fold): every letter, Cyrillic
+        //   and Latin, to upper case, then "Ё" to "Е"; digits and other signs
+        //   stay as they are; no engine collation takes part;
+        // - "%", "_" and "!" typed by the user are plain characters;
+        // - groups first, then by name compared character by character
+        //   (code points, trailing blanks count), then by id; at most 15 rows.
+        // The stored search_item_name is not used: its content depends on
+        // who wrote it last.
+        const bool menu = s.menu_id != 0;
+        const QString shown_name =
+            menu ? QStringLiteral("(CASE WHEN si.name IS NULL THEN tmi.name ELSE si.name END)")
+                 : QStringLiteral("si.name");
+        const QString search = QStringLiteral(" and (%1 LIKE ? ESCAPE '!' OR %2 LIKE ? ESCAPE '!')")
+                                   .arg(search_fold_sql(shown_name), search_fold_sql(QStringLiteral("si.articul")));
+        const QString pattern = search_like(item_name);
+        const QString by_name = is_mysql() ? QStringLiteral("CAST(%1.name AS BINARY)") : QStringLiteral("%1.name");
         QString from;
         QVariantList from_values;
         QString order;
@@ -302,7 +317,8 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
                 "as sl on sl.menu_item_id=si.id  WHERE si.i_useInMenu=1");
             if (!item_name.isEmpty()) {
                 from += QStringLiteral(" and si.mark_deleted=0 ") + search;
-                order = QStringLiteral(" ORDER BY si.isgroup DESC,si.name LIMIT 15");
+                order = QStringLiteral(" ORDER BY si.isgroup DESC,%1,si.id LIMIT 15")
+                            .arg(by_name.arg(QStringLiteral("si")));
                 from_values << pattern << pattern;
             } else {
                 from += QStringLiteral("  and si.parentid=? and si.mark_deleted=0 ");
@@ -331,7 +347,8 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
             from_values << s.menu_id;
             if (!item_name.isEmpty()) {
                 from += QStringLiteral(" and tmi.mark_deleted=0 ") + search;
-                order = QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name LIMIT 15");
+                order = QStringLiteral(" ORDER BY tmi.isgroup DESC,%1,tmi.id LIMIT 15")
+                            .arg(by_name.arg(QStringLiteral("tmi")));
                 from_values << pattern << pattern;
             } else {
                 from += QStringLiteral(" and tmi.parentid=? and tmi.mark_deleted=0 ");

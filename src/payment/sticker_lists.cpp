@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "db/sql.h"
+#include "db/sql_text.h"
 #include "db/wp_settings.h"
 #include "payment/fr_receipt_queries.h"
 
@@ -41,14 +42,13 @@ QList<sticker_item> read_sticker_items(QSqlDatabase db, int price_type_id, const
         binds << price_type_id;
     }
     if (!search.isEmpty()) {
-        // MySQL upper-cases the name itself; SQLite keeps an upper-case search name.
-        sql += is_mysql_connection(db)
-                   ? QStringLiteral(" and (UPPER(i.name) LIKE ? or i.mainShtrih LIKE ? or sh.shtrih LIKE ?)")
-                   : QStringLiteral(
-                         " and (i.search_item_name LIKE ? or i.mainShtrih LIKE ? or sh.shtrih LIKE ?)");
-        binds << QStringLiteral("%") + search.toUpper() + QStringLiteral("%")
-              << QStringLiteral("%") + search + QStringLiteral("%")
-              << QStringLiteral("%") + search + QStringLiteral("%");
+        // The text anywhere in the name or a bar code, folded alike on both
+        // engines (as the menu search does), "%" and "_" as plain characters.
+        sql += QStringLiteral(" and (%1 LIKE ? ESCAPE '!' or %2 LIKE ? ESCAPE '!' or %3 LIKE ? ESCAPE '!')")
+                   .arg(search_fold_sql(QStringLiteral("i.name")), search_fold_sql(QStringLiteral("i.mainShtrih")),
+                        search_fold_sql(QStringLiteral("sh.shtrih")));
+        const QString pattern = search_like(search);
+        binds << pattern << pattern << pattern;
     }
     sql += QStringLiteral(" ORDER BY i.name");
     QSqlQuery q = sql_exec(db, sql, binds);

@@ -106,6 +106,88 @@ TEST_P(menu_lookup, search_covers_the_whole_menu_groups_first_and_at_most_fiftee
     EXPECT_TRUE(menu.menu_store.isEmpty());
 }
 
+// The search rule, the same on both engines: the text is looked for in the
+// shown name or the article; letters, Cyrillic and Latin, fold to upper case
+// one by one and "Ё" to "Е"; digits and signs stay, "%", "_", "!" and "\"
+// are plain characters; groups first, then by name compared character by
+// character (a trailing blank counts), then by id; at most 15 rows.
+TEST_P(menu_lookup, search_finds_the_same_rows_in_the_same_order_on_both_engines) {
+    const QList<std::pair<int, QString>> rows = {
+        {1, QStringLiteral("Пироги")},  // a group
+        {10, QStringLiteral("Чай чёрный")},
+        {11, QStringLiteral("Чай черный крупнолистовой")},
+        {12, QStringLiteral("Ёжик в тумане")},
+        {13, QStringLiteral("Coca-Cola 0,5")},
+        {14, QStringLiteral("COCA-COLA zero")},
+        {15, QStringLiteral("Скидка 10%")},
+        {16, QStringLiteral("Скидка 100 руб")},
+        {17, QStringLiteral("Сок_яблочный")},
+        {18, QStringLiteral("Сок яблочный")},
+        {19, QStringLiteral("Straße")},
+        {20, QStringLiteral("Café Crème")},
+        {21, QStringLiteral("Суп №170")},
+        {22, QStringLiteral("Суп №17")},
+        {24, QStringLiteral("Морс ")},
+        {25, QStringLiteral("Морс")},
+    };
+    for (const auto& [id, name] : rows) item(id, name, 100, 0, id == 1 ? 1 : 0);
+    for (int i = 1; i <= 16; ++i) item(100 + i, QStringLiteral("Пирог %1").arg(i, 2, 10, QLatin1Char('0')), 50, 1);
+    exec(QStringLiteral("UPDATE s_items SET articul='cc-05' WHERE id=13"));
+    // The same rows as menu 1, so that both sources are searched.
+    for (const auto& [id, name] : rows) menu_row(id, id, name, 100, 0, id == 1 ? 1 : 0);
+    for (int i = 1; i <= 16; ++i)
+        menu_row(100 + i, 100 + i, QStringLiteral("Пирог %1").arg(i, 2, 10, QLatin1Char('0')), 50, 1);
+
+    QStringList pies{QStringLiteral("Пироги")};
+    for (int i = 1; i <= 14; ++i) pies << QStringLiteral("Пирог %1").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList tea{QStringLiteral("Чай черный крупнолистовой"), QStringLiteral("Чай чёрный")};
+    const struct {
+        const char* text;
+        QStringList found;
+    } cases[] = {
+        {"чай", tea},
+        {"ЧЕРНЫЙ", tea},  // "е" finds "ё" and "ё" finds "е"
+        {"чёрн", tea},
+        {"ежик", {QStringLiteral("Ёжик в тумане")}},
+        {"coca", {QStringLiteral("COCA-COLA zero"), QStringLiteral("Coca-Cola 0,5")}},
+        {"CC-05", {QStringLiteral("Coca-Cola 0,5")}},  // by article
+        {"10%", {QStringLiteral("Скидка 10%")}},
+        {"10", {QStringLiteral("Скидка 10%"), QStringLiteral("Скидка 100 руб")}},
+        {"%", {QStringLiteral("Скидка 10%")}},
+        {"сок_", {QStringLiteral("Сок_яблочный")}},
+        {"\\", {}},
+        {"!", {}},
+        {"№17", {QStringLiteral("Суп №17"), QStringLiteral("Суп №170")}},
+        {"straß", {QStringLiteral("Straße")}},
+        {"strasse", {}},
+        {"CAFÉ CRÈME", {QStringLiteral("Café Crème")}},
+        {"cafe", {}},
+        {"морс", {QStringLiteral("Морс"), QStringLiteral("Морс ")}},
+        {"пирог", pies},  // the group first, then 14 of the 16 pies
+    };
+    for (const int menu_id : {0, 1}) {
+        update_wp_settings([menu_id](wp_settings_t& s) {
+            s.menu_id = menu_id;
+            s.no_menu = menu_id == 0;
+        });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("menu %1, \"%2\"").arg(menu_id).arg(QString::fromUtf8(c.text)).toStdString());
+            ASSERT_TRUE(menu.search(QString::fromUtf8(c.text)));
+            EXPECT_EQ(names(menu.menu_store), c.found);
+        }
+        // The 15 rows of a search are paged like a group.
+        SCOPED_TRACE(menu_id);
+        menu.set_page_step(9);
+        ASSERT_TRUE(menu.search(QStringLiteral("пирог")));
+        EXPECT_EQ(menu.total_page, 2);
+        EXPECT_EQ(names(menu.menu_store), pies.mid(0, 10));
+        ASSERT_TRUE(menu.page_down());
+        EXPECT_EQ(names(menu.menu_store), pies.mid(9));
+        EXPECT_FALSE(menu.page_down());
+        menu.set_page_step(20);
+    }
+}
+
 TEST_P(menu_lookup, the_time_price_rule_follows_weekday_dates_and_hours) {
     item(10, QStringLiteral("Пиво"), 200);
     // Rule 5: weekdays 12:00-15:00 in December; rule 6: Sundays only.
