@@ -134,9 +134,11 @@ TFM_PRINT_STICKER::TFM_PRINT_STICKER(QWidget* parent) : QDialog(parent) {
     v->addLayout(bottom);
 
     connect(edt_search_, &QLineEdit::textEdited, this, [this] { load_items(); });
+    // Enter empties the field and shows the whole list again: the list is
+    // never left filtered by a text that is no longer shown.
     connect(edt_search_, &QLineEdit::returnPressed, this, [this] {
-        load_items();
         edt_search_->clear();
+        load_items();
     });
     connect(find, &QPushButton::clicked, this, [this] { load_items(); });
     connect(glass, &QPushButton::clicked, this, &TFM_PRINT_STICKER::img_glassClick);

@@ -214,8 +214,9 @@ TEST_P(stickers, form_prints_the_chosen_code_with_its_options) {
     ASSERT_EQ(items->rowCount(), 1);
     EXPECT_EQ(items->item(0, 0)->text(), QStringLiteral("Сыр O'Brien"));
     EXPECT_EQ(codes->rowCount(), 1);
-    search->clear();
+    // Enter empties the field and brings the whole list of the type back.
     QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(search->text().isEmpty());
     ASSERT_EQ(items->rowCount(), 3);
     dialogs_.expect_virtual_keyboard(QStringLiteral("Молоко"));
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("img_glass")), Qt::LeftButton);
