@@ -102,6 +102,8 @@ bool TFM_COMBO::load(int item_id, const QString& item_name) {
     fill_items();
     show_group_labels();
     fill_combo_grid();
+    // A component is current from the start, so "Удалить" always has a row.
+    if (grid_combo_->rowCount() > 0) grid_combo_->selectRow(0);
     return true;
 }
 
@@ -155,6 +157,7 @@ void TFM_COMBO::btn_deleteClick() {
     fill_items();
     show_group_labels();
     fill_combo_grid();
+    // The same row, or the last one, stays current.
     if (grid_combo_->rowCount() > 0) grid_combo_->selectRow(qMin(row, grid_combo_->rowCount() - 1));
 }
 

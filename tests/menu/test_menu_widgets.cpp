@@ -293,6 +293,29 @@ TEST_P(menu_widgets, combo_accepted_at_once_gives_its_defaults) {
     EXPECT_FALSE(empty.load(30, QStringLiteral("Борщ")));
 }
 
+TEST_P(menu_widgets, combo_delete_removes_the_current_row_which_is_set_from_the_start) {
+    combo_data(*this, [this](const QString& s) { exec(s); });
+    TFM_COMBO form;
+    ASSERT_TRUE(form.load(20, QStringLiteral("Бизнес-ланч")));
+    form.open();
+    auto* chosen = form.findChild<QTableWidget*>(QStringLiteral("grid_combo"));
+    auto* del = form.findChild<QPushButton*>(QStringLiteral("btn_delete"));
+    ASSERT_TRUE(chosen && del);
+    ASSERT_EQ(chosen->rowCount(), 2);
+    EXPECT_EQ(chosen->currentRow(), 0) << "the first component is current as the form opens";
+    // Nothing tapped: "Удалить" removes the current row, the soup.
+    click(del);
+    ASSERT_EQ(chosen->rowCount(), 1);
+    EXPECT_EQ(chosen->item(0, 0)->text(), QStringLiteral("Чай"));
+    EXPECT_EQ(chosen->currentRow(), 0) << "the last row becomes current";
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lbl_total"))->text(), QStringLiteral("Итого: 100"));
+    click(del);
+    EXPECT_EQ(chosen->rowCount(), 0);
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lbl_total"))->text(), QStringLiteral("Итого: 0"));
+    click(del);  // nothing left: nothing happens
+    EXPECT_EQ(form.model().combo_store.size(), 0);
+}
+
 TEST_P(menu_widgets, stop_list_form_adds_and_removes_with_journal_lines) {
     item(1, QStringLiteral("Горячее"), 0, 0, 1);
     item(10, QStringLiteral("Плов"), 300, 1);
