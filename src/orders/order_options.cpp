@@ -222,15 +222,11 @@ bool move_items_option(const order_option_row& row) {
     return sales_links().move_items(row.order_id);
 }
 
-void stop_list_option() {
+void stop_list_option(const std::function<void()>& open_form) {
     if (!check_right(QStringLiteral("can_stop_list"), QStringLiteral("pwdStopList"),
                      QStringLiteral("\"Стоп-лист\"")))
         return;
-    if (!sales_links().stop_list) {
-        show_message(kNotYet);
-        return;
-    }
-    sales_links().stop_list();
+    open_form();
 }
 
 void return_option() {
@@ -241,12 +237,12 @@ void return_option() {
         show_message(QStringLiteral("Смена не открыта!"));
         return;
     }
-    if (!sales_links().returns) {
-        show_message(kNotYet);
-        return;
-    }
     if (!TDM_HTTP::instance().check_internet_connection()) {
         show_message(QStringLiteral("Отсутсвует подключение к интернету!"));
+        return;
+    }
+    if (!sales_links().returns) {
+        show_message(kNotYet);
         return;
     }
     sales_links().returns();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 #include "shell/dialogs.h"
 
@@ -38,7 +39,10 @@ bool unlock_order(const order_option_row& row);
 bool change_order_employee(const order_option_row& row);
 bool divide_order_option(const order_option_row& row);
 bool move_items_option(const order_option_row& row);
-void stop_list_option();
+// "Стоп лист": the rights check, then `open_form` (the stop-list form).
+void stop_list_option(const std::function<void()>& open_form);
+// "Возврат": rights, the open shift and the connection are checked first, in
+// that order, and only then the return form is looked for.
 void return_option();
 void object_design_option();
 void print_sticker_option();

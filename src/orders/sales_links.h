@@ -51,11 +51,10 @@ struct sales_links_t {
     std::function<int(int object_id)> get_object_status_in_game;
     std::function<void()> open_chat;
     // The options dialog's shortcuts to later screens: split, move dishes,
-    // stop list, returns, table designer, labels, payment-type change and
+    // returns, table designer, labels, payment-type change and
     // the employee change. Null means the function is not there yet.
     std::function<bool(int order_id)> divide_order;
     std::function<bool(int order_id)> move_items;
-    std::function<void()> stop_list;
     std::function<void()> returns;
     std::function<void()> object_design;
     std::function<void()> print_sticker;

@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "orders/tfm_stop_list.h"
+
 TFM_MORE_OPTIONS::TFM_MORE_OPTIONS(int order_id, bool cashier, QWidget* parent)
     : QDialog(parent), order_id_(order_id) {
     setObjectName(QStringLiteral("TFM_MORE_OPTIONS"));
@@ -21,7 +23,7 @@ TFM_MORE_OPTIONS::TFM_MORE_OPTIONS(int order_id, bool cashier, QWidget* parent)
          [this] { refresh_row(), done_action(change_order_employee(row_)); }},
         {"btn_div_order", "Разбить счет", [this] { refresh_row(), done_action(divide_order_option(row_)); }},
         {"btn_move_items", "Перенос блюд", [this] { refresh_row(), done_action(move_items_option(row_)); }},
-        {"btn_stop_list", "Стоп лист", [] { stop_list_option(); }},
+        {"btn_stop_list", "Стоп лист", [] { stop_list_option([] { open_stop_list(); }); }},
         {"btn_return", "Возврат", [] { return_option(); }},
         {"btn_object_design", "Дизайнер столов", [] { object_design_option(); }},
         {"btn_print_sticker", "Печать этикеток", [] { print_sticker_option(); }},

@@ -1,5 +1,6 @@
 // The waiter's open orders, the order options and the order reload; the
 // waiter's road from the keypad to a saved order.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,8 +95,22 @@ TEST_P(order_screens, options_unlock_only_a_printed_unpaid_order) {
     // dialog has neither returns nor the payment-type change.
     dialogs_.expect(QStringLiteral("Эта функция пока недоступна..."));
     tap(&c, "btn_div_order");
-    dialogs_.expect(QStringLiteral("Эта функция пока недоступна..."));
+    // "Стоп лист" opens the stop-list form.
+    bool stop_list_opened = false;
+    QTimer::singleShot(0, [&stop_list_opened] {
+        QWidget* w = QApplication::activeModalWidget();
+        stop_list_opened = w && w->objectName() == QLatin1String("TFM_STOP_LIST");
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
     tap(&c, "btn_stop_list");
+    EXPECT_TRUE(stop_list_opened);
+    // "Возврат" checks the shift and then the connection before anything else.
+    dialogs_.expect(QStringLiteral("Отсутсвует подключение к интернету!"));
+    tap(&c, "btn_return");
+    exec("UPDATE d_changes SET closed=1");
+    dialogs_.expect(QStringLiteral("Смена не открыта!"));
+    tap(&c, "btn_return");
+    exec("UPDATE d_changes SET closed=0");
     TFM_MORE_OPTIONS d(open, false);
     d.show();
     EXPECT_FALSE(child(&d, "btn_return")->isVisible());
