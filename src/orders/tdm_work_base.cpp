@@ -152,7 +152,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
 }
 
 bool TDM_WORK_BASE::save_to_base_table(const order_table_type& order_table, int last_id,
-                                       const QString& table_) {
+                                       const QString& table_, QString* journal_out) {
     QSqlDatabase db = main_db();
     const QString ltable = line_table(table_);
     const QString sql =
@@ -172,7 +172,10 @@ bool TDM_WORK_BASE::save_to_base_table(const order_table_type& order_table, int 
             remember_sold_certificate(db, !table_.isEmpty(), last_id, line_id, line.item_id, line.certificate_id);
         journal += QStringLiteral("%1x%2; ").arg(line.item_name, num_text(line.count));
     }
-    add_action_log(journal, 1);
+    if (journal_out)
+        *journal_out = journal;
+    else
+        add_action_log(journal, 1);
     return true;
 }
 
@@ -274,10 +277,12 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
     QSqlDatabase db = main_db();
     const QString htable = header_table(type_);
     // The new lines go in first; the re-sum then covers every line, so the
-    // order total is always the sum of its lines.
+    // order total is always the sum of its lines. Their journal line follows
+    // the header's, as a reader of the journal expects.
+    QString lines_journal;
     if (skip_table == 1) {
         try {
-            save_to_base_table(table, header.id, type_);
+            save_to_base_table(table, header.id, type_, &lines_journal);
         } catch (const db_error& e) {
             fail(kLinesError, e.text());
             return 0;
@@ -300,6 +305,7 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
         const QString idout =
             sql_value(db, QStringLiteral("SELECT idout FROM %1 WHERE id=?").arg(htable), {h.id}).toString();
         add_action_log(header_journal(QStringLiteral("Изменение"), idout, h), 1);
+        if (skip_table == 1) add_action_log(lines_journal, 1);
     } catch (const db_error& e) {
         fail(kHeaderError, e.text());
         return 0;

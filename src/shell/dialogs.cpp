@@ -150,3 +150,9 @@ void edit_shift_note(const QString& text, QString& result) {
 void show_local_settings() {
     if (Dialogs* d = g_dialogs.load()) d->show_local_settings();
 }
+
+int show_first_start_help(bool mysql_page, bool& sync_station) {
+    sync_station = false;
+    Dialogs* d = g_dialogs.load();
+    return d ? d->show_first_start_help(mysql_page, sync_station) : 13;
+}

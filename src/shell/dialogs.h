@@ -67,7 +67,7 @@ class Dialogs {
     virtual bool check_files() { return false; }
     // The first-start wizard: 1 accepted, 13 left with "Выход"; `sync_station`
     // is the state of "Синхронизацию выполняет этот компьютер".
-    virtual int first_start_help(bool mysql_page, bool& sync_station) {
+    virtual int show_first_start_help(bool mysql_page, bool& sync_station) {
         (void)mysql_page;
         sync_station = false;
         return 13;
@@ -113,3 +113,6 @@ bool edit_order_note(order_header_struct& header);
 void edit_shift_note(const QString& text, QString& result);
 // The local settings form (after its password was given).
 void show_local_settings();
+// The first-start wizard: 1 accepted, 13 left with "Выход" (also when no
+// forms are installed); `sync_station` as ticked in it.
+int show_first_start_help(bool mysql_page, bool& sync_station);

@@ -85,7 +85,7 @@ bool gui_dialogs::check_files() {
     return form.exec() == QDialog::Accepted;
 }
 
-int gui_dialogs::first_start_help(bool mysql_page, bool& sync_station) {
+int gui_dialogs::show_first_start_help(bool mysql_page, bool& sync_station) {
     TFM_FIRST_START_HELP form(mysql_page);
     const int r = form.exec();
     sync_station = r == 1 && form.sync_station();

@@ -27,7 +27,7 @@ class gui_dialogs : public Dialogs {
     // The certificate check form.
     int check_certificate(int certificate_id, const QString& mode) override;
     bool check_files() override;
-    int first_start_help(bool mysql_page, bool& sync_station) override;
+    int show_first_start_help(bool mysql_page, bool& sync_station) override;
     bool login_form() override;
     void show_splash() override;
     void hide_splash() override;

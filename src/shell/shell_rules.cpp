@@ -12,7 +12,7 @@ card_reader_buffer::result card_reader_buffer::feed(QChar c) {
     const QString text = buffer_;
     buffer_.clear();
     if (text.isEmpty()) return {};
-    if (text == QLatin1String("exit")) return {action::exit, {}};
+    if (text == QLatin1String(kExitCode)) return {action::exit, {}};
     if (text == QLatin1String(kLogPanelCode)) return {action::toggle_log, {}};
     if (text == QLatin1String(kSettingsCode)) return {action::settings, {}};
     return {action::password, text};

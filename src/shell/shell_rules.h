@@ -11,6 +11,7 @@
 // registered for each interface value.
 
 // The settings code and the diagnostic-panel code of the keypad and the card reader.
+inline constexpr const char* kExitCode = "exit";
 inline constexpr const char* kLogPanelCode = "8213064";
 inline constexpr const char* kSettingsCode = "6480251";
 

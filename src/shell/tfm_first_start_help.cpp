@@ -49,7 +49,7 @@ TFM_FIRST_START_HELP::TFM_FIRST_START_HELP(bool mysql_only, QWidget* parent) : Q
     l1->addWidget(title(QStringLiteral("Шаг 1."), p1));
     l1->addWidget(new QLabel(QStringLiteral("Тип базы который будет использоваться:"), p1));
     rb_mysql_ =
-        new QRadioButton(QStringLiteral("MYSQL - Требует установленный и настроенный  MySQL SERVER"), p1);
+        new QRadioButton(QStringLiteral("MYSQL - Требует установленный и настроенный MySQL SERVER"), p1);
     rb_mysql_->setObjectName(QStringLiteral("rb_mysql"));
     rb_sqlite_ = new QRadioButton(QStringLiteral("SQLITE - Ничего не требует"), p1);
     rb_sqlite_->setObjectName(QStringLiteral("rb_sqlite"));

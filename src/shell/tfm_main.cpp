@@ -185,7 +185,16 @@ void TFM_MAIN::build() {
     edit1_->setEchoMode(QLineEdit::Password);
     edit1_->setProperty("role", QStringLiteral("entry"));
     edit1_->setAlignment(Qt::AlignCenter);
-    connect(edit1_, &QLineEdit::returnPressed, this, [this] { calc_click(13); });
+    // The field takes what a keyboard or card reader types while it has the
+    // focus: "exit" and Enter leave the program as on the form itself.
+    connect(edit1_, &QLineEdit::returnPressed, this, [this] {
+        if (edit1_->text() == QLatin1String(kExitCode)) {
+            edit1_->clear();
+            btn_exitClick();
+            return;
+        }
+        calc_click(13);
+    });
     calc->addWidget(edit1_);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
@@ -292,7 +301,7 @@ bool TFM_MAIN::FormShow(int& exit_code) {
     const auto run_wizard = [&](bool mysql_page) {
         if (dialogs) dialogs->hide_splash();
         bool tick = false;
-        const int r = dialogs ? dialogs->first_start_help(mysql_page, tick) : 13;
+        const int r = show_first_start_help(mysql_page, tick);
         if (r == 1 && tick) sync_station = true;
         return r == 1;
     };
@@ -638,7 +647,7 @@ void TFM_MAIN::btn_exitClick() {
     // Before the first download there is no trading point and so no exit
     // password to ask for.
     if (!app_state().settings_missing &&
-        !TDM_WORK_BASE::instance().get_pwd_result(QStringLiteral("pwdexit"), QStringLiteral("Выход"))) {
+        !TDM_WORK_BASE::instance().get_pwd_result(QStringLiteral("pwdexit"), QStringLiteral("\"Выход\""))) {
         show_keypad();
         return;
     }

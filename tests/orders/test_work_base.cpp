@@ -153,7 +153,11 @@ TEST_P(work_base, update_resums_every_stored_line_and_the_total_matches_them) {
         sql_value(db(), QStringLiteral("SELECT totalsum FROM d_order WHERE id=?"), {h.id}).toDouble();
     EXPECT_DOUBLE_EQ(lines, 200);  // (100 + 150) less 20%
     EXPECT_DOUBLE_EQ(total, lines);
-    EXPECT_EQ(journal(1).last().left(22), QStringLiteral("Изменение счета №1; Кл"));
+    // The header's line comes first, then the line of the new lines.
+    const QStringList j = journal(1);
+    ASSERT_GE(j.size(), 2);
+    EXPECT_EQ(j[j.size() - 2].left(22), QStringLiteral("Изменение счета №1; Кл"));
+    EXPECT_EQ(j.last(), QStringLiteral("Сохранение табличной части счета №%1 Содержимое - Чайx3; ").arg(h.id));
 }
 
 TEST_P(work_base, payment_with_one_type_and_with_several) {

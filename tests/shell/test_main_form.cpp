@@ -456,8 +456,17 @@ TEST_P(main_form, exit_is_refused_while_a_synchronisation_runs) {
 TEST_P(main_form, a_wrong_exit_password_returns_to_the_keypad) {
     sql_exec(db(), QStringLiteral("UPDATE s_automated_point SET pwdexit=? WHERE id=1"),
              {point_password_hash(QStringLiteral("0000"))});
-    dialogs_.expect_keyboard(QStringLiteral("Выход"), QStringLiteral("1234"));
+    dialogs_.expect_keyboard(QStringLiteral("Введите пароль для \"Выход\""), QStringLiteral("1234"));
     QTest::mouseClick(child<QPushButton>("btn_exit"), Qt::LeftButton);
+    EXPECT_FALSE(form_->exited());
+    EXPECT_TRUE(keypad_shown());
+    // "exit" typed into the focused keypad field, then Enter, starts it too.
+    edit1()->setFocus();
+    dialogs_.expect_keyboard(QStringLiteral("Введите пароль для \"Выход\""), QStringLiteral("1234"));
+    QTest::keyClicks(edit1(), QStringLiteral("exit"));
+    QTest::keyClick(edit1(), Qt::Key_Return);
+    EXPECT_EQ(dialogs_.keyboard_captions().size(), 2);
+    EXPECT_TRUE(edit1()->text().isEmpty());
     EXPECT_FALSE(form_->exited());
     EXPECT_TRUE(keypad_shown());
     EXPECT_TRUE(TDM_BASE::instance().dbConnect().isOpen());
@@ -490,7 +499,7 @@ TEST_P(main_form, exit_logs_out_forgets_cookies_ends_the_session_and_shuts_down_
             1);
         sql_exec(db(), QStringLiteral("UPDATE s_automated_point SET pwdexit=? WHERE id=1"),
                  {point_password_hash(QStringLiteral("0000"))});
-        dialogs_.expect_keyboard(QStringLiteral("Выход"), QStringLiteral("0000"));
+        dialogs_.expect_keyboard(QStringLiteral("\"Выход\""), QStringLiteral("0000"));
         QTest::mouseClick(child<QPushButton>("btn_exit"), Qt::LeftButton);
         EXPECT_TRUE(form_->exited());
         EXPECT_FALSE(form_->isVisible());

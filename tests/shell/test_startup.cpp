@@ -286,6 +286,8 @@ TEST_P(account, wizard_stores_the_engine_and_creates_a_missing_database_on_reque
         wizard.open();
         EXPECT_EQ(wizard.page(), 1);
         EXPECT_TRUE(wizard.findChild<QRadioButton*>(QStringLiteral("rb_sqlite"))->isChecked());
+        EXPECT_EQ(wizard.findChild<QRadioButton*>(QStringLiteral("rb_mysql"))->text(),
+                  QStringLiteral("MYSQL - Требует установленный и настроенный MySQL SERVER"));
         EXPECT_EQ(wizard.findChild<QLineEdit*>(QStringLiteral("edt_server"))->text(),
                   QStringLiteral("localhost"));
         QTest::mouseClick(wizard.findChild<QPushButton*>(QStringLiteral("btn_next1")), Qt::LeftButton);
@@ -421,6 +423,11 @@ TEST_P(start_up, first_start_runs_the_wizard_logs_in_and_waits_on_the_keypad) {
     ASSERT_TRUE(again.FormShow(code));
     EXPECT_EQ(wizards, 1);
     EXPECT_EQ(forms_, 1);
+    // The wizard is reached through show_first_start_help, with its tick.
+    bool tick = false;
+    EXPECT_EQ(show_first_start_help(false, tick), 1);
+    EXPECT_TRUE(tick);
+    EXPECT_EQ(wizards, 2);
 }
 
 TEST_P(start_up, a_work_place_that_worked_before_starts_offline_and_says_so) {

@@ -138,7 +138,7 @@ bool scripted_dialogs::check_files() {
     return on_check_files();
 }
 
-int scripted_dialogs::first_start_help(bool mysql_page, bool& sync_station) {
+int scripted_dialogs::show_first_start_help(bool mysql_page, bool& sync_station) {
     sync_station = false;
     if (!on_first_start_help) {
         ADD_FAILURE() << "unexpected first-start wizard";

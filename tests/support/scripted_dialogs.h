@@ -70,7 +70,7 @@ class scripted_dialogs : public Dialogs {
     bool edit_note(const QString& caption, const QString& text, QString& result) override;
     void show_local_settings() override { ++local_settings_opened_; }
     bool check_files() override;
-    int first_start_help(bool mysql_page, bool& sync_station) override;
+    int show_first_start_help(bool mysql_page, bool& sync_station) override;
     bool login_form() override;
     void hide_splash() override { ++splash_hidden; }
 
