@@ -152,7 +152,7 @@ TEST_P(menu_lookup, search_finds_the_same_rows_in_the_same_order_on_both_engines
         {"coca", {QStringLiteral("COCA-COLA zero"), QStringLiteral("Coca-Cola 0,5")}},
         {"CC-05", {QStringLiteral("Coca-Cola 0,5")}},  // by article
         {"10%", {QStringLiteral("Скидка 10%")}},
-        {"10", {QStringLiteral("Скидка 10%"), QStringLiteral("Скидка 100 руб")}},
+        {"10", {QStringLiteral("Пирог 10"), QStringLiteral("Скидка 10%"), QStringLiteral("Скидка 100 руб")}},
         {"%", {QStringLiteral("Скидка 10%")}},
         {"сок_", {QStringLiteral("Сок_яблочный")}},
         {"\\", {}},
