@@ -220,7 +220,8 @@ bool combo_model::check_min_count() const {
 bool combo_model::ask_quantity() {
     if (!check_min_count()) return false;
     QString text;
-    keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, true);
+    keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, true,
+                   keypad_prompt::quantity);
     double q = 0;
     if (!parse_amount(text, q)) return false;
     quantity = q;

@@ -201,7 +201,8 @@ void menu_panel_widget::edt_searchChange(const QString& text) {
 
 void menu_panel_widget::btn_code_searchClick() {
     QString code;
-    if (!keyboard_input(QString(), false, QStringLiteral("Введите код"), code, false)) return;
+    if (!keyboard_input(QString(), false, QStringLiteral("Введите код"), code, false) || code.isEmpty())
+        return;
     menu_.item_bar_code(code, QStringLiteral("code"));
 }
 

@@ -647,7 +647,8 @@ void sales_menu::sell_item(int index) {
     double quantity = 1;
     if (s.askCount == 1 || m.weight == 1) {
         QString text;
-        keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, m.weight == 1);
+        keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, m.weight == 1,
+                       keypad_prompt::quantity);
         if (!read_quantity(text, quantity)) return;
     }
     if (quantity > 1000000 || quantity <= 0) return;
@@ -742,7 +743,8 @@ void sales_menu::add_looked_up(const QVariantMap& row, const bar_code_label& lab
         quantity = label.quantity;
     } else if (s.askCount == 1 || weight == 1) {
         QString text;
-        keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, weight == 1);
+        keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, weight == 1,
+                       keypad_prompt::quantity);
         if (!read_quantity(text, quantity)) quantity = 1;
         if (quantity > 1000000) return;
     }

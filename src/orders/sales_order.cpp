@@ -384,7 +384,7 @@ bool sales_order::refuse(int index) {
     } else {
         QString text;
         keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите кол-во отказываемых позиций"),
-                       text, L.weight == 1);
+                       text, L.weight == 1, keypad_prompt::quantity);
         if (!read_number(text, quantity)) return false;
     }
     if (quantity > L.count) {
@@ -490,7 +490,7 @@ void sales_order::repeat(int index) {
     if (l.certificate_id >= 1 || l.complex == 1) return;
     QString text;
     keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите повторяемое количество"), text,
-                   l.weight == 1);
+                   l.weight == 1, keypad_prompt::quantity);
     double quantity = 0;
     if (!read_number(text, quantity) || quantity <= 0 || quantity > 1000000) return;
     if (l.status == 1) {

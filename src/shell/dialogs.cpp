@@ -62,13 +62,13 @@ QString comma_to_point(const QString& text) {
 }
 
 bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
-                    bool fraction_mode) {
+                    bool fraction_mode, keypad_prompt prompt) {
     result = is_pwd ? QString() : def;
     Dialogs* d = g_dialogs.load();
     if (!d) return false;
     QString typed;
     if (!d->keyboard_input(def, is_pwd, caption, typed, fraction_mode)) return false;
-    result = keypad_result(def, typed, is_pwd);
+    result = keypad_result(def, typed, is_pwd, prompt);
     return true;
 }
 

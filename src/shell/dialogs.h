@@ -90,11 +90,17 @@ bool show_message(const QString& text, const QString& kind = QString(), bool aut
                   int interval = 10000);
 void show_wait_notice(const QString& text = QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ..."));
 void close_wait_notice();
+// What a keypad prompt asks for: a quantity to add or take back (its default
+// "0" or empty means one piece when confirmed untouched), or any other value
+// (a price, a percent, a count already shown, a code, an order number).
+enum class keypad_prompt { value, quantity };
+
 // The numeric keypad (UI thread only). Cancelled, `result` is `def` (empty
-// for a password); in password mode exactly what was typed; otherwise "1"
-// for an empty or unchanged field, else the text with "," turned into ".".
+// for a password); in password mode exactly what was typed; otherwise an
+// empty or unchanged field gives `def` back ("1" for a quantity prompt whose
+// default is empty or "0"), else the text with "," turned into ".".
 bool keyboard_input(const QString& def, bool is_pwd, const QString& caption, QString& result,
-                    bool fraction_mode = false);
+                    bool fraction_mode = false, keypad_prompt prompt = keypad_prompt::value);
 // The list chooser (UI thread only): the accepted row's index, -1 when
 // cancelled. A single discount or note row is taken without a window.
 int choose_from_list(const list_rows& rows, const QString& field_a, const QString& field_b,

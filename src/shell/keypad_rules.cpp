@@ -30,10 +30,11 @@ keypad_key keypad_filter(QChar c, const QString& field, bool is_pwd, bool fracti
     return keypad_key::drop;
 }
 
-QString keypad_result(const QString& def, const QString& typed, bool is_pwd) {
+QString keypad_result(const QString& def, const QString& typed, bool is_pwd, keypad_prompt prompt) {
     if (is_pwd) return typed;
     if (typed.isEmpty() || typed == def) {
-        if (def.isEmpty() || def == QLatin1String("0")) return QStringLiteral("1");
+        if (prompt == keypad_prompt::quantity && (def.isEmpty() || def == QLatin1String("0")))
+            return QStringLiteral("1");
         return comma_to_point(def);
     }
     return comma_to_point(typed);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "shell/dialogs.h"
+
 // Rules of the numeric keypad and the note editors, kept apart from the forms.
 
 // What one typed character does in the keypad's field.
@@ -11,10 +13,11 @@ enum class keypad_key { pass, drop, enter, read_scale };
 keypad_key keypad_filter(QChar c, const QString& field, bool is_pwd, bool fraction_mode, bool scales_in_use);
 
 // The answer of a confirmed keypad. Passwords come back as typed. Otherwise
-// an untouched entry gives the prompt's value back, except that a quantity
-// prompt (default empty or "0") means one piece; a typed number has its ","
-// turned into ".".
-QString keypad_result(const QString& def, const QString& typed, bool is_pwd);
+// an untouched entry (nothing typed, or the default typed again) gives the
+// prompt's default back, except that a quantity prompt whose default is empty
+// or "0" means one piece; a typed number has its "," turned into ".".
+QString keypad_result(const QString& def, const QString& typed, bool is_pwd,
+                      keypad_prompt prompt = keypad_prompt::value);
 
 // The counter scales in use on this machine ("slim" or "slim_massa" is 1).
 bool counter_scales_in_use();

@@ -88,6 +88,37 @@ TEST_P(sales_terms, order_discount_overrides_line_discounts_and_refuses_bad_valu
         << "a new order journals no change";
 }
 
+TEST_P(sales_terms, an_untouched_prompt_keeps_its_value_and_an_untouched_quantity_is_one_piece) {
+    settings([](wp_settings_t& s) { s.useChangePrice = 1; });
+    sales_order o;
+    o.init_new(false);
+    o.add_to_order_table(menu_item(101, "Борщ", 250), 2, {}, 0, 0, 0, QString());
+    // Enter on each prompt with nothing typed: every value stays as shown.
+    for (const char* prompt : {"Введите процент скидки", "Введите процент сервиса", "Введите скидку",
+                               "Введите сервис", "Введите цену", "Введите кол-во", "Введите кол-во гостей"})
+        dialogs_.expect_keyboard(QString::fromUtf8(prompt), QString());
+    o.order_discount_click();
+    o.order_service_click();
+    o.line_discount(0);
+    o.line_service(0);
+    o.change_price(0);
+    o.change_quantity(0);
+    o.guests_click();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(o.order_header.discount_percent, 0);
+    EXPECT_EQ(o.order_header.service_percent, 10);
+    EXPECT_EQ(o.order_store[0].discount_percent, 0);
+    EXPECT_EQ(o.order_store[0].service_percent, 10);
+    EXPECT_DOUBLE_EQ(o.order_store[0].price, 250);
+    EXPECT_DOUBLE_EQ(o.order_store[0].count, 2);
+    EXPECT_EQ(o.order_header.guest_count, 1);
+    EXPECT_DOUBLE_EQ(o.order_header.total_sum, 550);
+    // A quantity asked with "0" means one piece when confirmed untouched.
+    dialogs_.expect_keyboard(QStringLiteral("Введите повторяемое количество"), QString());
+    o.repeat(0);
+    EXPECT_DOUBLE_EQ(o.order_store[0].count, 3);
+}
+
 TEST_P(sales_terms, a_stored_order_journals_its_discount_and_a_refused_right_changes_nothing) {
     auto f = open_screen(0);
     press_menu(*f, QStringLiteral("Борщ"));

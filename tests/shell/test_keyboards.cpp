@@ -84,23 +84,36 @@ TEST_F(keyboards, key_filter_lets_through_only_what_the_prompt_takes) {
 }
 
 TEST_F(keyboards, confirmed_answer_of_quantity_value_and_password_prompts) {
+    constexpr keypad_prompt qty = keypad_prompt::quantity;
+    constexpr keypad_prompt val = keypad_prompt::value;
     const struct {
         const char* def;
         const char* typed;
         bool is_pwd;
+        keypad_prompt prompt;
         const char* expected;
     } cases[] = {
-        {"0", "", false, "1"},  // a quantity confirmed without typing is one piece
-        {"0", "0", false, "1"},       {"", "", false, "1"},        {"0", "3", false, "3"},
-        {"0", "1,5", false, "1.5"},   {"150", "", false, "150"},  // a shown price stays what it was
-        {"150", "150", false, "150"}, {"12,5", "", false, "12.5"}, {"150", "99,90", false, "99.90"},
-        {"", "", true, ""},  // a password is what was typed, even nothing
-        {"", "12,3", true, "12,3"},
+        {"0", "", false, qty, "1"},  // a quantity confirmed without typing is one piece
+        {"0", "0", false, qty, "1"},
+        {"", "", false, qty, "1"},
+        {"0", "3", false, qty, "3"},
+        {"0", "1,5", false, qty, "1.5"},
+        {"0", "", false, val, "0"},  // an untouched percent or price stays what it was
+        {"0", "0", false, val, "0"},
+        {"", "", false, val, ""},  // a code or an order number not typed is nothing
+        {"150", "", false, val, "150"},
+        {"150", "150", false, val, "150"},
+        {"2,5", "", false, val, "2.5"},  // the line's count shown as the default
+        {"12,5", "", false, qty, "12.5"},
+        {"150", "99,90", false, val, "99.90"},
+        {"", "", true, val, ""},  // a password is what was typed, even nothing
+        {"", "12,3", true, qty, "12,3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(keypad_result(QString::fromLatin1(c.def), QString::fromLatin1(c.typed), c.is_pwd),
+        EXPECT_EQ(keypad_result(QString::fromLatin1(c.def), QString::fromLatin1(c.typed), c.is_pwd, c.prompt),
                   QString::fromLatin1(c.expected))
-            << "default \"" << c.def << "\" typed \"" << c.typed << "\"";
+            << "default \"" << c.def << "\" typed \"" << c.typed << "\" quantity "
+            << (c.prompt == keypad_prompt::quantity);
 }
 
 TEST_F(keyboards, keypad_form_types_a_weighed_quantity_and_confirms_with_enter) {
@@ -353,16 +366,24 @@ TEST_F(keyboards, keypad_seam_gives_the_prompt_its_answer_or_its_default) {
         const char* typed;
         bool accept;
         bool is_pwd;
+        keypad_prompt prompt;
         const char* expected;
     } cases[] = {
-        {"0", "", true, false, "1"},        {"150", "", true, false, "150"},
-        {"150", "2,5", true, false, "2.5"}, {"150", "9", false, false, "150"},
-        {"", "12", false, true, ""},        {"", "", true, true, ""},
+        {"0", "", true, false, keypad_prompt::quantity, "1"},
+        {"0", "", true, false, keypad_prompt::value, "0"},
+        {"", "", true, false, keypad_prompt::value, ""},
+        {"0", "", false, false, keypad_prompt::quantity, "0"},  // a cancel is the default, never one piece
+        {"150", "", true, false, keypad_prompt::value, "150"},
+        {"150", "2,5", true, false, keypad_prompt::value, "2.5"},
+        {"150", "9", false, false, keypad_prompt::value, "150"},
+        {"", "12", false, true, keypad_prompt::value, ""},
+        {"", "", true, true, keypad_prompt::value, ""},
     };
     for (const auto& c : cases) {
         dialogs_.expect_keyboard(QStringLiteral("Цена"), QString::fromLatin1(c.typed), c.accept);
         QString result = QStringLiteral("stale");
-        EXPECT_EQ(keyboard_input(QString::fromLatin1(c.def), c.is_pwd, QStringLiteral("Цена"), result),
+        EXPECT_EQ(keyboard_input(QString::fromLatin1(c.def), c.is_pwd, QStringLiteral("Цена"), result, false,
+                                 c.prompt),
                   c.accept);
         EXPECT_EQ(result, QString::fromLatin1(c.expected))
             << "default \"" << c.def << "\" typed \"" << c.typed << "\"";
