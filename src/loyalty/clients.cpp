@@ -96,9 +96,9 @@ discount_struct discount_of(const QVariantMap& m) {
     d.usecertificates = m.value(QStringLiteral("use_certificates")).toInt();
     d.certificateid = m.value(QStringLiteral("certificate_id")).toInt();
     d.useCumulativeDiscount = m.value(QStringLiteral("use_Cumulative_Discount")).toInt();
-    d.sumForCumulativeDiscount = int_of(m.value(QStringLiteral("sum_For_Cumulative_Discount")));
+    d.sumForCumulativeDiscount = m.value(QStringLiteral("sum_For_Cumulative_Discount")).toDouble();
     d.usesumdiscount = m.value(QStringLiteral("use_sumdiscount")).toInt();
-    d.sumvalue = int_of(m.value(QStringLiteral("sum_value")));
+    d.sumvalue = m.value(QStringLiteral("sum_value")).toDouble();
     d.certificate_sum = m.value(QStringLiteral("certificate_sum")).toDouble();
     d.use_gifts_in_cafe = m.value(QStringLiteral("use_gifts_in_cafe")).toInt();
     d.use_gifts_in_fastfood = m.value(QStringLiteral("use_gifts_in_fastfood")).toInt();

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "common/app_state.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
@@ -53,6 +54,8 @@ bool load_order_header(int order_id, order_header_struct& h, const QString& type
             "(CASE WHEN s_discount.useSumDiscount IS NULL THEN 0 ELSE s_discount.useSumDiscount END) as "
             "useSumDiscount,\n"
             "s_discount.sumvalue as sumvalue,\n"
+            "s_discount.usediscountsincafe as usediscountsincafe,\n"
+            "s_discount.usediscountsinfastfood as usediscountsinfastfood,\n"
             "s_discount.usecertificates as usecertificates,\n"
             "s_certificates.id as certificateid,\n"
             "s_certificates.sum as certificate_sum,\n"
@@ -108,6 +111,15 @@ bool load_order_header(int order_id, order_header_struct& h, const QString& type
             n.sum_value = n.certificate_sum;
             n.use_sum_discount = 1;
         }
+        // A card's sum counts only on the screens whose kind uses the card's
+        // discount, as when the client was chosen: otherwise reopening an
+        // order would give it a discount it was never saved with.
+        const int code = app_state().interface_value;
+        const bool fast_food = code == 4 || code == 6;
+        const bool cafe = code == 3 || code == 5 || code == 11;
+        if (n.discount_id >= 1 && (fast_food || cafe) &&
+            v(fast_food ? "usediscountsinfastfood" : "usediscountsincafe").toInt() != 1)
+            n.sum_value = 0;
         if (view) {
             view->id_out = v("id_out").toString();
             const QVariant dt = v("dt");

@@ -165,9 +165,9 @@ struct discount_struct {
     int usecertificates = 0;
     int certificateid = 0;
     int useCumulativeDiscount = 0;
-    int sumForCumulativeDiscount = 0;
+    double sumForCumulativeDiscount = 0;  // money: a purchase sum
     int usesumdiscount = 0;
-    int sumvalue = 0;
+    double sumvalue = 0;  // money of a sum discount, kopecks kept
     double certificate_sum = 0;
     int use_gifts_in_cafe = 0;
     int use_gifts_in_fastfood = 0;

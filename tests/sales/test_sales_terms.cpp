@@ -216,6 +216,58 @@ TEST_P(sales_terms, a_discount_card_sets_the_terms_by_the_screen) {
     tap(g.get(), "btn_exit");
 }
 
+// A card's sum discount reaches the order as the card has it (37.5, not 37 or
+// 38), and the stored order sums the same whenever it is opened and saved
+// again; a sum the waiter's screen does not use stays unused on reopening.
+TEST_P(sales_terms, a_cards_sum_discount_keeps_the_totals_from_save_to_save) {
+    const struct {
+        int use_in_cafe;
+        double sum_value;  // the order's, once the card is chosen
+        double discount;   // spread in whole units over 250 and 180.5: 21 and 16
+        double total;      // 430.5 with 10% service, less the discount
+    } cases[] = {{1, 37.5, 37, 436.55}, {0, 0, 0, 473.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use_in_cafe);
+        exec("DELETE FROM s_clients WHERE id=7");
+        for (const char* table : {"s_discount", "t_discount_clients", "t_discount_ap"})
+            sql_exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        card(
+            QStringLiteral("name,usediscountsincafe,useserviceincafe,servicepercent,useSumDiscount,sumvalue"),
+            {QStringLiteral("Карта 37,5"), c.use_in_cafe, 1, -1, 1, 37.5});
+        auto f = open_screen(0);
+        press_menu(*f, QStringLiteral("Борщ"));
+        press_menu(*f, QStringLiteral("Котлета"));
+        dialogs_.expect_keyboard(QStringLiteral("Введите код клиента"), QStringLiteral("CARD77"));
+        QTest::mouseClick(child<QLineEdit>(f.get(), "edt_client"), Qt::LeftButton);
+        const order_header_struct& first = f->order().order_header;
+        EXPECT_DOUBLE_EQ(first.sum_value, c.sum_value);
+        EXPECT_DOUBLE_EQ(first.discount_sum, c.discount);
+        EXPECT_DOUBLE_EQ(first.total_sum, c.total);
+        tap(f.get(), "btn_exit");
+        const int id = f->order().order_header.id;
+        ASSERT_GT(id, 0);
+        const auto stored = [&](const char* sql) { return value(QString::fromLatin1(sql), {id}).toDouble(); };
+        const auto expect_stored = [&] {
+            EXPECT_DOUBLE_EQ(stored("SELECT totalsum FROM d_order WHERE id=?"), c.total);
+            EXPECT_DOUBLE_EQ(stored("SELECT discountsum FROM d_order WHERE id=?"), c.discount);
+            EXPECT_DOUBLE_EQ(stored("SELECT sum(discountsum) FROM t_order WHERE orderid=?"), c.discount);
+        };
+        expect_stored();
+
+        // Opened again and saved with a changed header: the lines are summed anew.
+        for (int guests = 2; guests <= 3; ++guests) {
+            auto g = open_screen(3, id);
+            EXPECT_DOUBLE_EQ(g->order().order_header.sum_value, c.sum_value);
+            EXPECT_DOUBLE_EQ(g->order().order_header.total_sum, c.total);
+            dialogs_.expect_keyboard(QStringLiteral("Введите кол-во гостей"), QString::number(guests));
+            tap(g.get(), "btn_guest_count");
+            tap(g.get(), "btn_exit");
+            EXPECT_EQ(stored("SELECT guestcount FROM d_order WHERE id=?"), guests);
+            expect_stored();
+        }
+    }
+}
+
 TEST_P(sales_terms, every_touch_target_fits_the_waiter_screen) {
     apply_program_style(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     settings([](wp_settings_t& s) {
