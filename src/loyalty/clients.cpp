@@ -348,11 +348,12 @@ choose_result fill_inf_about_client(QSqlDatabase db, const client_row& row, doub
                                "((ds.sumForCumulativeDiscount>=? AND ds.sumForCumulativeDiscount<=?) or "
                                "(ds.sumForCumulativeDiscount IS NULL or ds.sumForCumulativeDiscount=0))"),
             {point, row.client_id, row.parent_id, level, client_sum});
-        const list_rows discounts = rows_of(offered);
+        // Each discount is offered only inside its own time window; with none
+        // left the client is chosen without a discount.
+        list_rows discounts;
+        for (const QVariantMap& d : rows_of(offered))
+            if (discount_time_allows(db, d.value(QStringLiteral("discount_id")).toInt())) discounts << d;
         if (discounts.isEmpty()) return choose_result::chosen;
-
-        if (!discount_time_allows(db, discounts.first().value(QStringLiteral("discount_id")).toInt()))
-            return choose_result::chosen;
 
         const int chosen =
             choose_from_list(discounts, QStringLiteral("discount_name"), QStringLiteral("percent_value"),

@@ -1,5 +1,6 @@
 // The client list, its search and folders, and the choice of a client with
 // its price type and discount, on both engines.
+#include <QSet>
 #include <QSqlQuery>
 
 #include "loyalty/clients.h"
@@ -207,6 +208,57 @@ TEST_P(client_choice, time_window_by_weekday_and_hour) {
         ASSERT_EQ(choose(16), choose_result::chosen) << w.at.toString().toStdString();
         EXPECT_EQ(client_.client_id, 16);
         EXPECT_EQ(discount_.discount_id, w.discount) << w.at.toString().toStdString();
+    }
+}
+
+// Each offered discount is judged by its own window, not by the first one's.
+TEST_P(client_choice, every_offered_discount_by_its_own_time_window) {
+    // Beside the weekday lunch 10% of folder 2: an evening discount every day
+    // and a weekday one over the whole working day.
+    add_discount(7, QStringLiteral("Вечерняя 15%"), 15, {2});
+    add_discount(8, QStringLiteral("Будни 2%"), 2, {2});
+    exec(QStringLiteral("INSERT INTO t_discount_time (id,discountid,datebegin,dateend,timestart,timeend,"
+                        "one,two,three,four,five,six,seven) VALUES (2,7,?,?,?,?,1,1,1,1,1,1,1),"
+                        "(3,8,?,?,?,?,1,1,1,1,1,0,0)"),
+         {QStringLiteral("2026-01-01 00:00:00"), QStringLiteral("2030-12-31 23:59:59"),
+          QStringLiteral("18:00:00"), QStringLiteral("23:00:00"), QStringLiteral("2026-01-01 00:00:00"),
+          QStringLiteral("2030-12-31 23:59:59"), QStringLiteral("09:00:00"), QStringLiteral("21:00:00")});
+    const struct {
+        QDateTime at;
+        QStringList offered;  // shown in the picker; empty when no picker opens
+        int discount;         // the discount applied without a picker
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 14), QTime(13, 0)),  // Monday lunch
+         {QStringLiteral("Обеденная 10%"), QStringLiteral("Будни 2%")},
+         -1},
+        {QDateTime(QDate(2026, 12, 14), QTime(19, 0)),  // Monday evening: lunch is over
+         {QStringLiteral("Вечерняя 15%"), QStringLiteral("Будни 2%")},
+         -1},
+        {QDateTime(QDate(2026, 12, 19), QTime(19, 0)), {}, 7},  // Saturday evening: the one left
+        {QDateTime(QDate(2026, 12, 19), QTime(10, 0)), {}, 0},  // Saturday morning: none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.toString().toStdString());
+        clock_.set(c.at);
+        const qsizetype pickers = dialogs_.choice_rows().size();
+        dialogs_.expect_choice(QStringLiteral("Тип цены"), 0);
+        if (!c.offered.isEmpty()) dialogs_.expect_choice(QStringLiteral("Скидка"), 1);
+        ASSERT_EQ(choose(16), choose_result::chosen);
+        EXPECT_EQ(dialogs_.pending(), 0);
+        ASSERT_EQ(dialogs_.choice_rows().size(), pickers + (c.offered.isEmpty() ? 1 : 2));
+        QStringList shown;
+        if (!c.offered.isEmpty()) {
+            for (const QVariantMap& r : dialogs_.choice_rows().last())
+                shown << r.value(QStringLiteral("discount_name")).toString();
+            // The picker's answer is its second row.
+            EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()),
+                      QSet<QString>(c.offered.begin(), c.offered.end()));
+            EXPECT_EQ(discount_.discount_id,
+                      dialogs_.choice_rows().last()[1].value(QStringLiteral("discount_id")).toInt());
+        } else {
+            EXPECT_EQ(discount_.discount_id, c.discount);
+        }
+        EXPECT_EQ(client_.client_id, 16);
     }
 }
 
