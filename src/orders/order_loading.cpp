@@ -158,8 +158,8 @@ order_table_type load_order_lines(int order_id, const QString& type_) {
             "sum(t_order.servicesum) as service_sum,\n"
             "sum(t_order.discountsum) as discount_sum,\n"
             "t_order.printerid as printer_id,\n"
-            "sum(t_order.salesum) as sale_sum,t_order.note as note,\n"
-            "s_items.weight as weight,t_order.note as note,t_order.measure_id,\n"
+            "sum(t_order.salesum) as sale_sum,COALESCE(t_order.note,'') as note,\n"
+            "s_items.weight as weight,COALESCE(t_order.measure_id,0) as measure_id,\n"
             "s_items.complex as complex,(CASE WHEN t_order.coocked IS NULL THEN 0 ELSE t_order.coocked  END) "
             "as coocked \n"
             " FROM %1 as t_order \n"
@@ -170,8 +170,10 @@ order_table_type load_order_lines(int order_id, const QString& type_) {
             " WHERE t.orderid=? and t.parentid<>0\n"
             " GROUP BY t.parentid\n"
             ") as t3 on t3.id=t_order.id\n"
+            // A line without a note or unit is one line whether the column holds
+            // NULL or an empty value, so a refusal nets against it.
             "WHERE t_order.orderid=? and t_order.parentid=0 GROUP BY item_name, s_items.id, t_order.price,  "
-            "t_order.note , t_order.measure_id ORDER BY MIN(t_order.id)")
+            "COALESCE(t_order.note,''), COALESCE(t_order.measure_id,0) ORDER BY MIN(t_order.id)")
             .arg(table);
     order_table_type out;
     try {

@@ -123,7 +123,7 @@ QString receipt_lines_sql(bool mysql, bool note_on, bool components_on) {
                "LEFT JOIN s_items as i ON t3.itemid=i.id WHERE t3.orderid=? and t3.parentid<>0 "
                "GROUP BY t3.parentid) as t1 on t1.id=t.id "
                "WHERE d.id=? and t.parentid=0 "
-               "GROUP BY i.id,t1.id,t.note ORDER BY t.id")
+               "GROUP BY i.id,t1.id,COALESCE(t.note,'') ORDER BY t.id")
         .arg(item_name, components);
 }
 

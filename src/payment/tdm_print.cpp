@@ -431,7 +431,8 @@ bool TDM_PRINT::print_sub_ord(int order_id, QSqlDatabase connect, const QString&
                         "dvs_name,dvs.id AS dvs_id,t.dt as dt,%2 AS note%3 ")
                             .arg(item_name, note, sub ? QString() : QStringLiteral(",t.printed AS printed")) +
                         from + filter + QStringLiteral(" and t.id IN (") + placeholders(ids.size()) +
-                        QStringLiteral(") GROUP BY i.id,t.parentid,t.note ORDER BY prn.id,dvs.id,t.id"),
+                        QStringLiteral(") GROUP BY i.id,t.parentid,COALESCE(t.note,'') "
+                                       "ORDER BY prn.id,dvs.id,t.id"),
                     binds);
                 report_dataset lines;
                 QString content;

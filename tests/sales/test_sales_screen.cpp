@@ -159,6 +159,36 @@ TEST_P(sales_screen, a_refusal_stores_a_negative_line_prints_a_cancellation_and_
     EXPECT_EQ(journal(5).last(), QStringLiteral("Удаление позиции Котлета в счете №%1 - Петров").arg(id));
 }
 
+// A line stored without a note (NULL, as another writer leaves it) or with an
+// empty one is the same line as its refusal, which the program writes empty.
+TEST_P(sales_screen, a_refusal_nets_against_a_line_whose_note_is_null_or_empty) {
+    for (const bool null_note : {true, false}) {
+        SCOPED_TRACE(null_note ? "NULL note" : "empty note");
+        auto f = open_screen(0);
+        press_menu(*f, QStringLiteral("Котлета"));
+        select_row(*f, 0);
+        dialogs_.expect_keyboard(QStringLiteral("Введите повторяемое количество"), QStringLiteral("2"));
+        tap(f.get(), "btn_repeat");
+        tap(f.get(), "btn_exit");
+        const int id = f->order().order_header.id;
+        ASSERT_GT(id, 0);
+        sql_exec(db(),
+                 null_note ? QStringLiteral("UPDATE t_order SET note=NULL,measure_id=NULL WHERE orderid=?")
+                           : QStringLiteral("UPDATE t_order SET note='' WHERE orderid=?"),
+                 {id});
+
+        auto g = open_screen(3, id);
+        select_row(*g, 0);
+        dialogs_.expect(QStringLiteral("Вы уверены, что хотите сделать отказ?"), true);
+        dialogs_.expect_keyboard(QStringLiteral("Введите кол-во отказываемых позиций"), QStringLiteral("1"));
+        tap(g.get(), "btn_delete");
+        EXPECT_EQ(stored_lines(id), (QStringList{"102x3", "102x-1"}));
+        ASSERT_EQ(g->order().order_store.size(), 1);
+        EXPECT_EQ(cell(*g, 0, 1), QStringLiteral("Котлета"));
+        EXPECT_EQ(cell(*g, 0, 2), QStringLiteral("2"));
+    }
+}
+
 TEST_P(sales_screen, the_bill_locks_the_order_and_prints_once) {
     auto e = open_screen(0);
     dialogs_.expect(QStringLiteral("Счет пуст!"));
