@@ -228,8 +228,7 @@ QString sales_order::title() const {
 }
 
 QString sales_order::total_text() const {
-    return wp_settings()->round_sale == 1 ? num_text(order_header.total_sum)
-                                          : money_text(order_header.total_sum);
+    return num_text(order_header.total_sum);
 }
 
 void sales_order::resum() {

@@ -113,7 +113,7 @@ void TFM_OF::fill_of_grid() {
                                   r.value(QStringLiteral("visible_id")).toString(),
                                   r.value(QStringLiteral("emp_name")).toString(),
                                   r.value(QStringLiteral("table_name")).toString(),
-                                  money_text(r.value(QStringLiteral("total_sum")).toDouble()),
+                                  num_text(r.value(QStringLiteral("total_sum")).toDouble()),
                                   r.value(QStringLiteral("client_name")).toString()};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -188,7 +188,7 @@ void fill_client_block(report& r, const receipt_order_row& o, QSqlDatabase conne
                 r.set_visible(QStringLiteral("memo20"), true);
                 r.set_variable(
                     QStringLiteral("client_inf"),
-                    text + QLatin1Char('\n') + QStringLiteral("Сумма накоплений клиента:") + money_text(sum));
+                    text + QLatin1Char('\n') + QStringLiteral("Сумма накоплений клиента:") + num_text(sum));
             }
         }
     } catch (const db_error& e) {
@@ -574,9 +574,8 @@ bool TDM_PRINT::print_sticker(int b_id, const QString& type_, const QString& pri
             r.set_variable(QStringLiteral("articul"), row.value(QStringLiteral("articul_")));
         if (rg_type == 1) {
             r.set_variable(QStringLiteral("descr"), row.value(QStringLiteral("descr")));
-            r.set_variable(
-                QStringLiteral("old_price"),
-                old_price != 0 ? QStringLiteral("Старая цена:") + money_text(old_price) : QString());
+            r.set_variable(QStringLiteral("old_price"),
+                           old_price != 0 ? QStringLiteral("Старая цена:") + num_text(old_price) : QString());
         }
         r.set_variable(QStringLiteral("barcode"), barcode);
         // A code the bar-code object cannot draw is left out; the label still prints.

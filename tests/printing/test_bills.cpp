@@ -63,14 +63,14 @@ TEST_P(bills, pre_bill_sets_every_variable) {
     EXPECT_EQ(v.value(QStringLiteral("note")), QStringLiteral("К 19:00"));
     EXPECT_EQ(v.value(QStringLiteral("client_inf")),
               QStringLiteral("Адрес: ул. Абая, 1\nТелефон: +7 700 123 45 67\nДоп. инф.: Без лука\n"
-                             "Сумма накоплений клиента:345.50"));
+                             "Сумма накоплений клиента:345.5"));
     for (const char* block : {"memo19", "memo27", "memo36", "memo37", "memo1", "memo7", "memo9", "memo8",
                               "memo10", "memo11", "memo20"})
         EXPECT_TRUE(job.blocks.value(QString::fromLatin1(block), true)) << block;
     EXPECT_EQ(item_names(job), (QStringList{QStringLiteral("Борщ"), QStringLiteral("Стейк")}));
     for (const QString& text : {QStringLiteral("СЧЕТ № 17"), QStringLiteral("Гостей:"),
                                 QStringLiteral("1020.00"), QStringLiteral("Обслуживание 10%:"),
-                                QStringLiteral("-80.00"), QStringLiteral("Сумма накоплений клиента:345.50")})
+                                QStringLiteral("-80.00"), QStringLiteral("Сумма накоплений клиента:345.5")})
         EXPECT_TRUE(job.text.contains(text)) << text.toStdString();
 
     const QStringList j = journal(8);

@@ -148,7 +148,7 @@ TEST_P(stickers, label_of_the_chosen_code_kind_and_price) {
     ASSERT_EQ(jobs.size(), 3);
     EXPECT_EQ(jobs[0].report, QStringLiteral("sticker_desc_price"));
     EXPECT_EQ(jobs[0].variables.value(QStringLiteral("price")), QStringLiteral("450"));
-    EXPECT_EQ(jobs[0].variables.value(QStringLiteral("old_price")), QStringLiteral("Старая цена:520.00"));
+    EXPECT_EQ(jobs[0].variables.value(QStringLiteral("old_price")), QStringLiteral("Старая цена:520"));
     EXPECT_EQ(jobs[0].variables.value(QStringLiteral("descr")), QStringLiteral("Пастеризованное"));
     EXPECT_EQ(jobs[0].barcodes.value(0).code(), QStringLiteral("4601234567893"));
     EXPECT_EQ(jobs[1].variables.value(QStringLiteral("old_price")), QString())

@@ -29,6 +29,7 @@ TEST_P(sales_screen, a_new_waiter_order_is_saved_on_exit_and_only_new_lines_reac
     EXPECT_EQ(child<QLineEdit>(f.get(), "edt_table")->text(), QStringLiteral("Нет"));
     EXPECT_EQ(child<QLineEdit>(f.get(), "edt_service")->text(), QStringLiteral("10%"));
     EXPECT_EQ(child<QLabel>(f.get(), "lbl_emp_inf")->text(), QStringLiteral("Сотрудник: Петров"));
+    EXPECT_EQ(child<QLabel>(f.get(), "lbl_total_sum")->text(), QStringLiteral("0"));
 
     press_menu(*f, QStringLiteral("Борщ"));
     press_menu(*f, QStringLiteral("Котлета"));

@@ -129,7 +129,7 @@ TEST_P(sales_terms, a_stored_order_journals_its_discount_and_a_refused_right_cha
     tap(g.get(), "btn_discount");
     EXPECT_EQ(child<QLineEdit>(g.get(), "edt_discount")->text(), QStringLiteral("5%"));
     EXPECT_EQ(journal(2).last(), QStringLiteral("Изменение скидки\r\nСтарая: 0\r\nНовая: 5 Сумма: 262.5"));
-    EXPECT_EQ(child<QLabel>(g.get(), "lbl_total_sum")->text(), QStringLiteral("262.50"));
+    EXPECT_EQ(child<QLabel>(g.get(), "lbl_total_sum")->text(), QStringLiteral("262.5"));
     tap(g.get(), "btn_exit");
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT totalsum FROM d_order WHERE id=?"), {id}).toDouble(),
                      262.5);
