@@ -165,6 +165,9 @@ void BM_search(benchmark::State& state) {
         m.search(QStringLiteral("суп №%1").arg(17 + (n++ % 50) * 8));
         g_panel->construct_menu();
     }
+    // Counted for one fixed text, not the last of the loop (whose text
+    // depends on the number of iterations), so engines can be compared.
+    m.search(QStringLiteral("суп №1"));
     state.counters["found"] = static_cast<double>(m.menu_store.size());
 }
 
