@@ -78,7 +78,8 @@ QString search_like(const QString& text) {
     pattern.reserve(text.size() + 8);
     pattern += QLatin1Char('%');
     for (const QChar c : search_fold(text)) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!')) pattern += QLatin1Char('!');
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
+            pattern += QLatin1Char('!');
         pattern += c;
     }
     pattern += QLatin1Char('%');

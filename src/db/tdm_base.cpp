@@ -422,10 +422,10 @@ static void check_local_tables(QSqlDatabase db, bool mysql, const QString& schem
                                                 "DATABASE())"),
                                  {name, schema})
                             .next()
-                      : sql_exec(db,
-                                 QStringLiteral(
-                                     "SELECT name FROM sqlite_master WHERE type=\"table\" and name=?"),
-                                 {name})
+                      : sql_exec(
+                            db,
+                            QStringLiteral("SELECT name FROM sqlite_master WHERE type=\"table\" and name=?"),
+                            {name})
                             .next();
             if (exists) continue;
             sql_exec(db, QString::fromLatin1(mysql ? t.mysql_ddl : t.sqlite_ddl));

@@ -198,10 +198,11 @@ bool update_t_certificates(const order_header_struct& header, const order_table_
         // and no second certificate is taken.
         note_taken(reserved);
         if (reserved != header.t_certificate_id) {
-            write_log(QStringLiteral("Счет №%1 оплачивается сертификатом %2, списанным для него ранее (не %3)")
-                          .arg(order_id)
-                          .arg(reserved)
-                          .arg(header.t_certificate_id));
+            write_log(
+                QStringLiteral("Счет №%1 оплачивается сертификатом %2, списанным для него ранее (не %3)")
+                    .arg(order_id)
+                    .arg(reserved)
+                    .arg(header.t_certificate_id));
             try {
                 sql_exec(db, QStringLiteral("UPDATE d_order SET t_certificate_id=? WHERE id=?"),
                          {reserved, order_id});

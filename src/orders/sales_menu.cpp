@@ -292,10 +292,12 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
         const QString shown_name =
             menu ? QStringLiteral("(CASE WHEN si.name IS NULL THEN tmi.name ELSE si.name END)")
                  : QStringLiteral("si.name");
-        const QString search = QStringLiteral(" and (%1 LIKE ? ESCAPE '!' OR %2 LIKE ? ESCAPE '!')")
-                                   .arg(search_fold_sql(shown_name), search_fold_sql(QStringLiteral("si.articul")));
+        const QString search =
+            QStringLiteral(" and (%1 LIKE ? ESCAPE '!' OR %2 LIKE ? ESCAPE '!')")
+                .arg(search_fold_sql(shown_name), search_fold_sql(QStringLiteral("si.articul")));
         const QString pattern = search_like(item_name);
-        const QString by_name = is_mysql() ? QStringLiteral("CAST(%1.name AS BINARY)") : QStringLiteral("%1.name");
+        const QString by_name =
+            is_mysql() ? QStringLiteral("CAST(%1.name AS BINARY)") : QStringLiteral("%1.name");
         QString from;
         QVariantList from_values;
         QString order;

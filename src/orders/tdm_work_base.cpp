@@ -169,7 +169,8 @@ bool TDM_WORK_BASE::save_to_base_table(const order_table_type& order_table, int 
         const int line_id = last_insert_id(db);
         if (line.complex == 1) save_to_base_table_combo(line.complex_array, line_id, last_id, table_);
         if (line.certificate_id > 0)
-            remember_sold_certificate(db, !table_.isEmpty(), last_id, line_id, line.item_id, line.certificate_id);
+            remember_sold_certificate(db, !table_.isEmpty(), last_id, line_id, line.item_id,
+                                      line.certificate_id);
         journal += QStringLiteral("%1x%2; ").arg(line.item_name, num_text(line.count));
     }
     if (journal_out)
@@ -364,11 +365,12 @@ bool TDM_WORK_BASE::pay_order(int order_id, int pay_id, double sum_from_client, 
     try {
         // Only this order, and only while it is open: a payment never lands
         // on a paid bill or on an id that is not a stored order.
-        const QSqlQuery paid = sql_exec(
-            db,
-            QStringLiteral("UPDATE d_order SET dtclose=?,paymentid=?,sumfromclient=?,emp_pay=?,closed=1 Where "
-                           "id=? and closed=0"),
-            {now_sql(), pay_id, sum_from_client, app_state().employee_id.load(), order_id});
+        const QSqlQuery paid =
+            sql_exec(db,
+                     QStringLiteral(
+                         "UPDATE d_order SET dtclose=?,paymentid=?,sumfromclient=?,emp_pay=?,closed=1 Where "
+                         "id=? and closed=0"),
+                     {now_sql(), pay_id, sum_from_client, app_state().employee_id.load(), order_id});
         if (paid.numRowsAffected() != 1)
             throw db_error(QStringLiteral("счет №%1 не найден или уже оплачен").arg(order_id));
         if (pay_id != 0) {

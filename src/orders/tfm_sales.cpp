@@ -666,8 +666,8 @@ void TFM_SALES::btn_payClick() {
                              order_.order_header.client_id, order_.order_header.total_sum))
         return;
     int deferred_id = order_.deferred ? order_.order_header.id : 0;
-    const bool paid =
-        links.pay_chosen(order_.order_header, order_.order_store, pay_id, amount, parts, 4, true, deferred_id);
+    const bool paid = links.pay_chosen(order_.order_header, order_.order_store, pay_id, amount, parts, 4,
+                                       true, deferred_id);
     if (order_.deferred && deferred_id == 0) {
         // Stored as a real order; its deferred copy is gone with the tab's tag.
         order_.deferred = false;

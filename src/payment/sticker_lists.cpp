@@ -45,7 +45,8 @@ QList<sticker_item> read_sticker_items(QSqlDatabase db, int price_type_id, const
         // The text anywhere in the name or a bar code, folded alike on both
         // engines (as the menu search does), "%" and "_" as plain characters.
         sql += QStringLiteral(" and (%1 LIKE ? ESCAPE '!' or %2 LIKE ? ESCAPE '!' or %3 LIKE ? ESCAPE '!')")
-                   .arg(search_fold_sql(QStringLiteral("i.name")), search_fold_sql(QStringLiteral("i.mainShtrih")),
+                   .arg(search_fold_sql(QStringLiteral("i.name")),
+                        search_fold_sql(QStringLiteral("i.mainShtrih")),
                         search_fold_sql(QStringLiteral("sh.shtrih")));
         const QString pattern = search_like(search);
         binds << pattern << pattern << pattern;

@@ -162,7 +162,8 @@ QString log_safe_reply(const QString& reply) {
     QString text = lines.join(QLatin1Char('\n'));
     // Members and fields named like a password: "password":"x", pwd=x.
     static const QRegularExpression member(
-        QStringLiteral("([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"]+)"),
+        QStringLiteral(
+            "([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"]+)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(member, QStringLiteral("\\1\"***\""));
     if (text.size() > kLogPreview) text = text.left(kLogPreview) + QStringLiteral("...");
@@ -331,7 +332,8 @@ QString TDM_HTTP::postQuery(const QString& url, const QStringList& params, int t
             substitute = error;
     }
     QString line = QStringLiteral("ERROR! Ошибка! При POST запросе=") + full + QLatin1Char(' ') + error +
-                   QStringLiteral("\r\n") + (received.isEmpty() ? QString() : reply_summary(status, received));
+                   QStringLiteral("\r\n") +
+                   (received.isEmpty() ? QString() : reply_summary(status, received));
     if (listed)
         line += QStringLiteral("\r\n Искуственный ответ: ") +
                 (substitute.isEmpty() ? QStringLiteral("ПУСТО") : substitute);

@@ -114,24 +114,18 @@ TEST_P(menu_lookup, search_covers_the_whole_menu_groups_first_and_at_most_fiftee
 TEST_P(menu_lookup, search_finds_the_same_rows_in_the_same_order_on_both_engines) {
     const QList<std::pair<int, QString>> rows = {
         {1, QStringLiteral("Пироги")},  // a group
-        {10, QStringLiteral("Чай чёрный")},
-        {11, QStringLiteral("Чай черный крупнолистовой")},
-        {12, QStringLiteral("Ёжик в тумане")},
-        {13, QStringLiteral("Coca-Cola 0,5")},
-        {14, QStringLiteral("COCA-COLA zero")},
-        {15, QStringLiteral("Скидка 10%")},
-        {16, QStringLiteral("Скидка 100 руб")},
-        {17, QStringLiteral("Сок_яблочный")},
-        {18, QStringLiteral("Сок яблочный")},
-        {19, QStringLiteral("Straße")},
-        {20, QStringLiteral("Café Crème")},
-        {21, QStringLiteral("Суп №170")},
-        {22, QStringLiteral("Суп №17")},
-        {24, QStringLiteral("Морс ")},
+        {10, QStringLiteral("Чай чёрный")},     {11, QStringLiteral("Чай черный крупнолистовой")},
+        {12, QStringLiteral("Ёжик в тумане")},  {13, QStringLiteral("Coca-Cola 0,5")},
+        {14, QStringLiteral("COCA-COLA zero")}, {15, QStringLiteral("Скидка 10%")},
+        {16, QStringLiteral("Скидка 100 руб")}, {17, QStringLiteral("Сок_яблочный")},
+        {18, QStringLiteral("Сок яблочный")},   {19, QStringLiteral("Straße")},
+        {20, QStringLiteral("Café Crème")},     {21, QStringLiteral("Суп №170")},
+        {22, QStringLiteral("Суп №17")},        {24, QStringLiteral("Морс ")},
         {25, QStringLiteral("Морс")},
     };
     for (const auto& [id, name] : rows) item(id, name, 100, 0, id == 1 ? 1 : 0);
-    for (int i = 1; i <= 16; ++i) item(100 + i, QStringLiteral("Пирог %1").arg(i, 2, 10, QLatin1Char('0')), 50, 1);
+    for (int i = 1; i <= 16; ++i)
+        item(100 + i, QStringLiteral("Пирог %1").arg(i, 2, 10, QLatin1Char('0')), 50, 1);
     exec(QStringLiteral("UPDATE s_items SET articul='cc-05' WHERE id=13"));
     // The same rows as menu 1, so that both sources are searched.
     for (const auto& [id, name] : rows) menu_row(id, id, name, 100, 0, id == 1 ? 1 : 0);
@@ -171,7 +165,8 @@ TEST_P(menu_lookup, search_finds_the_same_rows_in_the_same_order_on_both_engines
             s.no_menu = menu_id == 0;
         });
         for (const auto& c : cases) {
-            SCOPED_TRACE(QStringLiteral("menu %1, \"%2\"").arg(menu_id).arg(QString::fromUtf8(c.text)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("menu %1, \"%2\"").arg(menu_id).arg(QString::fromUtf8(c.text)).toStdString());
             ASSERT_TRUE(menu.search(QString::fromUtf8(c.text)));
             EXPECT_EQ(names(menu.menu_store), c.found);
         }

@@ -157,7 +157,8 @@ TEST_P(work_base, update_resums_every_stored_line_and_the_total_matches_them) {
     const QStringList j = journal(1);
     ASSERT_GE(j.size(), 2);
     EXPECT_EQ(j[j.size() - 2].left(22), QStringLiteral("Изменение счета №1; Кл"));
-    EXPECT_EQ(j.last(), QStringLiteral("Сохранение табличной части счета №%1 Содержимое - Чайx3; ").arg(h.id));
+    EXPECT_EQ(j.last(),
+              QStringLiteral("Сохранение табличной части счета №%1 Содержимое - Чайx3; ").arg(h.id));
 }
 
 TEST_P(work_base, payment_with_one_type_and_with_several) {

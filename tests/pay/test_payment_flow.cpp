@@ -282,9 +282,8 @@ class payment_settlement_flow : public payment_flow {
             .toInt();
     }
     QString bo_certificate(const char* code) {
-        const QVariant status =
-            sim_->store().value(QStringLiteral("SELECT status FROM bo_certificate WHERE barcode=?"),
-                                {QLatin1String(code)});
+        const QVariant status = sim_->store().value(
+            QStringLiteral("SELECT status FROM bo_certificate WHERE barcode=?"), {QLatin1String(code)});
         const QVariant use = sim_->store().value(
             QStringLiteral("SELECT coalesce(use_order,'') FROM bo_certificate WHERE barcode=?"),
             {QLatin1String(code)});
@@ -510,8 +509,8 @@ TEST_P(payment_settlement_flow, sold_certificate_instances_survive_a_reload_and_
     TDM_BASE& base = TDM_BASE::instance();
     // Card 2900000010002 is instance 2 of kind 1 (instance 1 is another card).
     ASSERT_TRUE(base.start_transaction());
-    const int stored = TDM_WORK_BASE::instance().save_to_base(header_of(0, 1000), certificate_line(231, 1000, 2),
-                                                              QString());
+    const int stored =
+        TDM_WORK_BASE::instance().save_to_base(header_of(0, 1000), certificate_line(231, 1000, 2), QString());
     sql_exec(db(), QStringLiteral("UPDATE d_order SET printed=1 WHERE id=?"), {stored});
     ASSERT_TRUE(base.commit_transaction());
     // Card 2900000030001 is instance 4 of kind 2, on a deferred order.
@@ -560,8 +559,9 @@ TEST_P(payment_settlement_flow, sold_certificate_instances_survive_a_reload_and_
                   .toString(),
               order_link_key(paid.order_id));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order_temp")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM l_order_certificates WHERE ordertable='d_order_temp'")),
-              0);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM l_order_certificates WHERE ordertable='d_order_temp'")),
+        0);
     EXPECT_EQ(load_order_lines(paid.order_id, QString()).value(0).certificate_id, 4);
 }
 

@@ -435,8 +435,9 @@ TEST_P(sales_screen, a_deferred_order_is_paid_as_a_new_order) {
     write_setting(QStringLiteral("few_orders"), QStringLiteral("1"));
     settings([](wp_settings_t& s) { s.printorder = 0; });
     exec("INSERT INTO s_types_of_payment (id,name) VALUES (1,'Наличные')");
-    exec("INSERT INTO d_order (id,idout,changeid,totalsum,closed,paymentid,sumfromclient) "
-         "VALUES (1,'1',1,50,0,0,0)");
+    exec(
+        "INSERT INTO d_order (id,idout,changeid,totalsum,closed,paymentid,sumfromclient) "
+        "VALUES (1,'1',1,50,0,0,0)");
     cash_payment pay;
     pay.amount = 1000;
     install_payment_forms(&pay);

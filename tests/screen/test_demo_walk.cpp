@@ -45,7 +45,8 @@ class demo_walk : public road_test {
             pictures_.isEmpty())
             GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display: QT_QPA_PLATFORM=xcb and DISPLAY (scripts/test starts an Xvfb)";
+            GTEST_SKIP()
+                << "needs an X display: QT_QPA_PLATFORM=xcb and DISPLAY (scripts/test starts an Xvfb)";
         set_up_ = true;
         road_test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -96,8 +97,10 @@ class demo_walk : public road_test {
         for (int page = 0; page < 20; ++page) {
             for (QPushButton* b : f.menu_panel()->buttons()) {
                 if (!b->isVisible()) continue;
-                const QString name =
-                    QString(b->text()).remove(remains).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+                const QString name = QString(b->text())
+                                         .remove(remains)
+                                         .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                         .simplified();
                 if (name == caption) {
                     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
                     return;
@@ -145,7 +148,8 @@ class demo_walk : public road_test {
 };
 QV_INSTANTIATE_ENGINES(demo_walk);
 
-const QStringList k_order = {QStringLiteral("Супы/Борщ со сметаной"), QStringLiteral("Салаты/Цезарь с курицей"),
+const QStringList k_order = {QStringLiteral("Супы/Борщ со сметаной"),
+                             QStringLiteral("Салаты/Цезарь с курицей"),
                              QStringLiteral("Напитки/Горячие напитки/Капучино")};
 
 }  // namespace
@@ -166,11 +170,10 @@ void demo_walk::walk() {
     // 2. The waiter: a new bill at table 3, two guests, three dishes from the menu groups; saved on exit.
     int order_id = 0;
     hands_.when(QStringLiteral("TFM_OF"), [&](QWidget& list) {
-        hands_.when(QStringLiteral("TFM_OBJECTS"),
-                    [](QWidget& tables) {
-                        press(&tables, QStringLiteral("btn_location_1"));  // "Основной зал"
-                        press(&tables, QStringLiteral("btn_object_3"));
-                    });
+        hands_.when(QStringLiteral("TFM_OBJECTS"), [](QWidget& tables) {
+            press(&tables, QStringLiteral("btn_location_1"));  // "Основной зал"
+            press(&tables, QStringLiteral("btn_object_3"));
+        });
         hands_.when(QStringLiteral("TFM_KEY_BOARD"), [](QWidget& kb) {
             press_keys(kb.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("2"));
             press_key(kb.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("Enter"));
@@ -193,12 +196,14 @@ void demo_walk::walk() {
     keypad(QStringLiteral("2222"));
     ASSERT_GT(order_id, 0) << "the order was saved";
     EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {order_id}).toInt(), 3);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM t_order WHERE orderid=? AND printed=0"), {order_id}).toInt(),
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM t_order WHERE orderid=? AND printed=0"), {order_id})
+                  .toInt(),
               0)
         << "the kitchen tickets went out";
 
     // The waiter opens it again from the list and prints the bill.
-    const QString number = value(QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {order_id}).toString();
+    const QString number =
+        value(QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {order_id}).toString();
     hands_.when(QStringLiteral("TFM_OF"), [&](QWidget& list) {
         hands_.when(QStringLiteral("TFM_SALES"), [this](QWidget& sales) {
             answer_yes(QStringLiteral("Вы установили скидку и количество гостей?"));
@@ -224,11 +229,13 @@ void demo_walk::walk() {
     hands_.when(QStringLiteral("TFM_CASH"), [&](QWidget& desk) {
         hands_.when(QStringLiteral("TFM_PAY_FORM"), [this](QWidget& pay) {
             press_keys(pay.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("2000"));
-            EXPECT_EQ(pay.findChild<QLineEdit*>(QStringLiteral("edt_result"))->text(), QStringLiteral("2000"));
+            EXPECT_EQ(pay.findChild<QLineEdit*>(QStringLiteral("edt_result"))->text(),
+                      QStringLiteral("2000"));
             picture(QStringLiteral("walkthrough_pay_form.png"));
             press(&pay, QStringLiteral("btn_pay"));
         });
-        ASSERT_NO_FATAL_FAILURE(tap_row(desk.findChild<QTableWidget*>(QStringLiteral("grid_orders")), 1, number));
+        ASSERT_NO_FATAL_FAILURE(
+            tap_row(desk.findChild<QTableWidget*>(QStringLiteral("grid_orders")), 1, number));
         picture(QStringLiteral("walkthrough_cash_desk.png"));
         press(&desk, QStringLiteral("btn_pay"));
         press(&desk, QStringLiteral("btn_exit"));
@@ -258,8 +265,9 @@ void demo_walk::walk() {
     }
 
     // Nothing but the two questions of the walk-through was shown: no error box.
-    EXPECT_EQ(dialogs_seen_.messages, (QStringList{QStringLiteral("Хотите открыть смену?"),
-                                                   QStringLiteral("Вы установили скидку и количество гостей?")}));
+    EXPECT_EQ(dialogs_seen_.messages,
+              (QStringList{QStringLiteral("Хотите открыть смену?"),
+                           QStringLiteral("Вы установили скидку и количество гостей?")}));
     EXPECT_EQ(hands_.faults(), QStringList());
 }
 

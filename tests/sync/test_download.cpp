@@ -188,8 +188,9 @@ TEST_P(download, a_failed_schema_step_holds_the_version_back) {
 TEST_P(download, a_failed_change_script_holds_the_version_back) {
     TDM_BASE::instance().set_option(QStringLiteral("base_script_version"), QStringLiteral("4"));
     bo_fault reply;
-    reply.reply = QStringLiteral("5;CREATE TABLE qv_s1 (id int)\n6;CREATE TABLE qv_s2 (id int\n"
-                                 "7;CREATE TABLE qv_s3 (id int)");
+    reply.reply = QStringLiteral(
+        "5;CREATE TABLE qv_s1 (id int)\n6;CREATE TABLE qv_s2 (id int\n"
+        "7;CREATE TABLE qv_s3 (id int)");
     sim_->server().set_fault(QStringLiteral("/front/php_local/base_changes.php"), reply);
     syncScriptsBase(db());
     EXPECT_EQ(option(QStringLiteral("base_script_version")), QStringLiteral("5"));
@@ -206,9 +207,9 @@ TEST_P(download, a_failed_change_script_holds_the_version_back) {
 // employees' and the point's password hashes.
 TEST_P(download, no_password_hash_reaches_the_log) {
     QStringList lines;
-    const auto c = QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added,
-                                    &diagnostic_log::instance(), [&](const QString& l) { lines << l; },
-                                    Qt::DirectConnection);
+    const auto c = QObject::connect(
+        &diagnostic_log::instance(), &diagnostic_log::line_added, &diagnostic_log::instance(),
+        [&](const QString& l) { lines << l; }, Qt::DirectConnection);
     const bool done = startSync(db());
     QObject::disconnect(c);
     ASSERT_TRUE(done);

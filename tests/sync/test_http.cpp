@@ -1,12 +1,12 @@
 #include <httplib.h>
 
-#include <QCoreApplication>
-#include <QSqlQuery>
-#include <QThread>
-#include <QTcpServer>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QThread>
 
 #include <thread>
 
@@ -129,9 +129,10 @@ TEST_F(http_client, no_password_or_hash_reaches_the_log) {
         "id;name;password;pwdDiscount;dt_edit;row_end\n"
         "5;Анна;hash5f3c9a17;hashd1sc0unt;2026-01-01 10:00:00;x\n"
         "6;Борис;hash6a0b1c2d;;2026-01-01 10:00:01;x";
-    p.server().Post("/front/php_local/getDataToLocal.php", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(employees, "text/plain; charset=utf-8");
-    });
+    p.server().Post("/front/php_local/getDataToLocal.php",
+                    [&](const httplib::Request&, httplib::Response& res) {
+                        res.set_content(employees, "text/plain; charset=utf-8");
+                    });
     p.server().Post("/front/php_local/broken.php", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
         res.set_content(R"({"error":"bad","password":"hash77e1","pwd":hash88f2})", "application/json");
@@ -141,22 +142,24 @@ TEST_F(http_client, no_password_or_hash_reaches_the_log) {
     });
     http.configure_address(QStringLiteral("kz"), p.url());
     QStringList lines;
-    const auto c = QObject::connect(&diagnostic_log::instance(), &diagnostic_log::line_added,
-                                    &diagnostic_log::instance(), [&](const QString& l) { lines << l; },
-                                    Qt::DirectConnection);
+    const auto c = QObject::connect(
+        &diagnostic_log::instance(), &diagnostic_log::line_added, &diagnostic_log::instance(),
+        [&](const QString& l) { lines << l; }, Qt::DirectConnection);
     EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/getDataToLocal.php"), {}),
               QString::fromStdString(employees));
     http.postQuery(QStringLiteral("/front/php_local/broken.php"), {});
     EXPECT_FALSE(http.check_internet_connection());
     QObject::disconnect(c);
     const QString all = lines.join(QLatin1Char('\n'));
-    for (const char* secret : {"hash5f3c9a17", "hashd1sc0unt", "hash6a0b1c2d", "hash77e1", "hash88f2", "hash99c3"})
+    for (const char* secret :
+         {"hash5f3c9a17", "hashd1sc0unt", "hash6a0b1c2d", "hash77e1", "hash88f2", "hash99c3"})
         EXPECT_FALSE(all.contains(QString::fromLatin1(secret))) << secret << "\n" << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("/front/php_local/getDataToLocal.php   HTTP 200, %1 байт: ")
                                  .arg(QString::fromStdString(employees).toUtf8().size())))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("5;Анна;***;***;2026-01-01 10:00:00;x"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("HTTP/1.1 500 Internal Server Error\r\nHTTP 500"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("HTTP/1.1 500 Internal Server Error\r\nHTTP 500")))
+        << all.toStdString();
 }
 
 // The back office did the work and the connection dropped before its reply:
@@ -178,12 +181,14 @@ TEST_F(http_client, a_post_whose_reply_is_lost_is_sent_once) {
     EXPECT_NE(reply, QStringLiteral("17"));
     EXPECT_NE(reply, QStringLiteral("timeout"));
     EXPECT_FALSE(reply.isEmpty());
-    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/getDataToLocal.php"), {}), QStringLiteral("empty"));
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/getDataToLocal.php"), {}),
+              QStringLiteral("empty"));
     QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(received, 2);
     proxy.set_cutting_replies(false);
-    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/work_with_cash.php"), {}), QStringLiteral("17"));
+    EXPECT_EQ(http.postQuery(QStringLiteral("/front/php_local/work_with_cash.php"), {}),
+              QStringLiteral("17"));
     EXPECT_EQ(received, 3);
 }
 

@@ -131,7 +131,8 @@ TEST_P(login, a_work_place_that_worked_before_logs_in_offline_with_its_stored_id
         http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"), true, response, false));
     // Another station's row on the shared database does not make this machine that station.
     app_state().wpid = 2;
-    TDM_BASE::instance().save_offline_pass(db(), QStringLiteral("zal1.demo"), QStringLiteral("demo"), 0, 0, 0);
+    TDM_BASE::instance().save_offline_pass(db(), QStringLiteral("zal1.demo"), QStringLiteral("demo"), 0, 0,
+                                           0);
     write_setting(QString::fromLatin1(setting::workplace), QStringLiteral("1"));
     const auto new_start = [&] {
         app_state().idap = 0;
