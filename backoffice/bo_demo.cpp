@@ -340,24 +340,20 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                 s.put("t_employee_workplace", {{"id", ++link_wp}, {"employeeid", e.id}, {"wpid", w}});
         }
         // Rights rows: the hall administrator may do everything, the cashier
-        // most things, the waiter the table work; the others fall back to the
-        // point's passwords.
-        const QStringList waiter_rights = {"can_change_note", "can_view_client", "can_delete_row",
-                                           "can_move_items",  "can_div_order",   "view_x_report"};
+        // all but refusals, unlocking, returns and the hall plan ("Нет прав!").
+        // Everybody else, the waiter first, has no row and so is asked the
+        // manager password for the guarded actions (discount, refusal,
+        // unlocking, split, return, remains report).
         const QStringList cashier_denied = {"can_refuse_row", "can_unblock_order", "can_return",
                                             "can_object_design"};
         const struct {
             int id;
             int emp;
-        } rights[] = {{1, 4}, {2, 1}, {3, 2}};
+        } rights[] = {{1, 4}, {2, 1}};
         for (const auto& r : rights) {
             QVariantMap row{{"id", r.id}, {"empid", r.emp}};
-            for (const QString& tag : bo_right_tags()) {
-                int v = 1;
-                if (r.emp == 1) v = cashier_denied.contains(tag) ? 0 : 1;
-                if (r.emp == 2) v = waiter_rights.contains(tag) ? 1 : 0;
-                row.insert(tag, v);
-            }
+            for (const QString& tag : bo_right_tags())
+                row.insert(tag, r.emp == 1 && cashier_denied.contains(tag) ? 0 : 1);
             s.put("t_employee_front_rights", row);
         }
         const struct {
@@ -458,9 +454,11 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                                    {"price", it.price},
                                    {"mark_deleted", 0}});
             if (it.plu > 0) s.put("s_items_plu", {{"id", it.plu}, {"item_id", it.id}});
-            // Goods have stock; kitchen and bar dishes have the portions
-            // prepared for the day, so a sale warns only when they run out.
-            const bool dish = it.printer != 0 && !(it.flags & (f_goods | f_service | f_combo | f_retired));
+            // Goods have stock; kitchen and bar dishes and the combo lunches
+            // have the portions prepared for the day, so a sale warns only
+            // when they run out.
+            const bool dish =
+                !(it.flags & (f_goods | f_service | f_retired)) && (it.printer != 0 || (it.flags & f_combo));
             if (dish)
                 s.exec(QStringLiteral(
                            "INSERT INTO bo_remains (item_id, warehouseid, quantity, measureid) VALUES (?, "

@@ -85,6 +85,8 @@ QString show_or_print(report& r, bool print) {
     if (print) {
         QString printer = wp_settings()->default_printer_final;
         if (printer.isEmpty()) printer = TDM_PRINT::instance().default_printer_at_start();
+        if (printer.isEmpty() || !printing().has_printer(printer))
+            return missing_printer_text(printer, QStringLiteral("default_printer_final"));
         if (!r.print(printer)) return r.error();
         return QStringLiteral("ok");
     }

@@ -10,6 +10,8 @@ std::mutex g_mutex;
 QString g_program_folder;
 QString g_settings_folder;
 QString g_user_data_folder;
+QString g_state_folder;
+QDateTime g_build_time;
 
 QString strip(const QString& folder) {
     QString f = QDir::cleanPath(folder);
@@ -51,4 +53,26 @@ QString user_data_folder() {
 void set_user_data_folder(const QString& folder) {
     std::lock_guard lock(g_mutex);
     g_user_data_folder = folder.isEmpty() ? QString() : strip(folder);
+}
+
+QString state_folder() {
+    std::lock_guard lock(g_mutex);
+    if (!g_state_folder.isEmpty()) return g_state_folder;
+    const QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
+    return strip(QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/state"));
+}
+
+void set_state_folder(const QString& folder) {
+    std::lock_guard lock(g_mutex);
+    g_state_folder = folder.isEmpty() ? QString() : strip(folder);
+}
+
+QDateTime program_build_time() {
+    std::lock_guard lock(g_mutex);
+    return g_build_time;
+}
+
+void set_program_build_time(const QDateTime& t) {
+    std::lock_guard lock(g_mutex);
+    g_build_time = t;
 }

@@ -218,6 +218,10 @@ QString load_settings() {
         s->last_sync_mark = get_last_sync(db).toLongLong();
     } catch (const db_error&) {
     }
+    try {
+        s->remains_loaded = !base.get_option(QStringLiteral("remain_update"), QString(), db).isEmpty();
+    } catch (const db_error&) {
+    }
     {
         std::lock_guard lock(g_factory_mutex);
         if (g_factory) g_factory(*s);

@@ -87,6 +87,13 @@ struct wp_settings_t {
 
     bool is_sync_station = false;
     qint64 last_sync_mark = 0;
+    // The warehouse remains have been downloaded on this database at least once
+    // (the option "remain_update" is set): until then nothing is known of the stock.
+    bool remains_loaded = false;
+
+    // Stock is shown and checked: the point warns about remains and they are
+    // known. Once they are, an item without a remains row has none.
+    bool warns_about_remains() const { return warn_about_remains == 1 && remains_loaded; }
 };
 
 // The current snapshot (never null).

@@ -146,7 +146,7 @@ bool menu_panel_widget::construct_menu() {
             b->setText(m.name);
             badge->hide();
         } else {
-            const bool remains = s.warn_about_remains == 1 && m.isservice != 1;
+            const bool remains = s.warns_about_remains() && m.isservice != 1;
             const QString caption =
                 remains ? QStringLiteral("(%1) %2").arg(num_text(m.remain_count), m.name) : m.name;
             b->setText(caption.left(50));

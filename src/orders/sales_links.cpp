@@ -14,7 +14,9 @@ const QString kPrintError = QStringLiteral("Ошибка печати");
 sales_links_t default_sales_links() {
     sales_links_t l;
     l.print_sub_ord = [](int order_id, QSqlDatabase con, const QString& kind) {
-        return print_sub_ord(order_id, con, kind) ? QString() : kPrintError;
+        QString error;
+        if (print_sub_ord(order_id, con, kind, &error)) return QString();
+        return error.isEmpty() ? kPrintError : error;
     };
     l.print_order = [](int order_id, QSqlDatabase con, int note) {
         return print_order(order_id, con, note != 0) ? QString() : kPrintError;

@@ -654,7 +654,7 @@ void sales_menu::sell_item(int index) {
         if (!read_quantity(text, quantity)) return;
     }
     if (quantity > 1000000 || quantity <= 0) return;
-    if (m.isservice != 1 && s.warn_about_remains == 1 && !stock_allows(m.name, quantity, m.remain_count))
+    if (m.isservice != 1 && s.warns_about_remains() && !stock_allows(m.name, quantity, m.remain_count))
         return;
     add_to_order_table(index, quantity, {}, price, 0, measure_id, measure_name);
 }
@@ -751,7 +751,7 @@ void sales_menu::add_looked_up(const QVariantMap& row, const bar_code_label& lab
         if (quantity > 1000000) return;
     }
     const double rq = row.value(QStringLiteral("rq")).toDouble();
-    if (row.value(QStringLiteral("isservice")).toInt() != 1 && s.warn_about_remains == 1 &&
+    if (row.value(QStringLiteral("isservice")).toInt() != 1 && s.warns_about_remains() &&
         !stock_allows(name, quantity, rq))
         return;
 

@@ -472,7 +472,7 @@ bool sales_order::refuse(int index) {
 
 bool sales_order::stock_allows_total(const order_table_struct& l, double total) {
     const wp_settings_t& s = *wp_settings();
-    if (s.warn_about_remains != 1 || l.isservice == 1 || total <= l.remain_count) return true;
+    if (!s.warns_about_remains() || l.isservice == 1 || total <= l.remain_count) return true;
     if (s.not_allow_negative_remains_sale == 1) {
         show_message(QStringLiteral("%1 нехватает на складе!").arg(l.prot_item_name));
         return false;
@@ -946,7 +946,8 @@ bool sales_order::save_order_of_btn(int flag) {
             if (!error.isEmpty()) {
                 write_log(log_line);
                 show_message(
-                    QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!"));
+                    QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!") +
+                    QLatin1Char('\n') + error);
             }
         }
         if (bill && links.print_order) {

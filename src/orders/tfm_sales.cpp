@@ -628,7 +628,7 @@ void TFM_SALES::btn_exitClick() {
 
 void TFM_SALES::btn_payClick() {
     const wp_settings_t& s = *wp_settings();
-    if (s.warn_about_remains == 1) {
+    if (s.warns_about_remains()) {
         QString names;
         for (const order_table_struct& l : order_.order_store)
             if (l.isservice != 1 && l.remain_count <= 0)

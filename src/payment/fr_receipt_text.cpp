@@ -1,6 +1,7 @@
 #include "payment/fr_receipt_text.h"
 
 #include <QList>
+#include <cmath>
 
 #include "common/clock.h"
 #include "common/formats.h"
@@ -63,8 +64,9 @@ void print_charge_lines(const receipt_order_row& order, const print_line_fn& pri
     };
     if (order.service_percent >= min_percent)
         charge(QStringLiteral("Обслуживание, "), order.service_percent, order.service_sum);
+    // The discount takes off: its line is negative, so the lines add up to the total.
     if (order.discount_percent >= min_percent)
-        charge(QStringLiteral("Скидка, "), order.discount_percent, order.discount_sum);
+        charge(QStringLiteral("Скидка, "), order.discount_percent, -std::abs(order.discount_sum));
 }
 
 void print_receipt_heading(const receipt_order_row& order, const print_line_fn& print_line) {

@@ -37,7 +37,8 @@ QString print_item_lines(QSqlDatabase db, int order_id, const print_line_fn& pri
                          bool absolute);
 
 // The service and discount lines of a fiscal receipt (for a percent above
-// `min_percent - 1`): "Обслуживание, <p>%" wrapped, then "1 x <sum>" ... "<sum>".
+// `min_percent - 1`): "Обслуживание, <p>%" wrapped, then "1 x <sum>" ... "<sum>";
+// the discount's sum printed negative ("1 x -<sum>" ... "-<sum>").
 void print_charge_lines(const receipt_order_row& order, const print_line_fn& print_line, int dot_run,
                         int min_percent);
 

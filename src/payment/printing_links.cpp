@@ -26,10 +26,12 @@ report_dataset request_rows(const list_rows& lines) {
 
 void install_printing_links() {
     sales_links_t& links = sales_links();
-    // Tickets, the pre-bill and the request show and log their own failures.
+    // A ticket's failure reaches the sales screen, which tells it in its words;
+    // the pre-bill and the request show and log their own failures.
     links.print_sub_ord = [](int order_id, QSqlDatabase con, const QString& kind) {
-        TDM_PRINT::instance().print_sub_ord(order_id, con, kind);
-        return QString();
+        QString error;
+        if (TDM_PRINT::instance().print_sub_ord(order_id, con, kind, &error)) return QString();
+        return error.isEmpty() ? QStringLiteral("error") : error;
     };
     links.print_order = [](int order_id, QSqlDatabase con, int note) {
         TDM_PRINT::instance().print_order(order_id, con, note != 0);

@@ -19,6 +19,8 @@
 #include "platform/report/report_barcode.h"
 #include "shell/dialogs.h"
 #include "shell/logs.h"
+#include "shell/setting_names.h"
+#include "shell/settings_store.h"
 #include "sync/tdm_http.h"
 
 namespace {
@@ -72,6 +74,16 @@ void load_template(report& r, const QString& name) {
 // A printer setting, or the system's default printer when it is empty.
 QString printer_or_default(const QString& setting) {
     return setting.isEmpty() ? printing().default_printer() : setting;
+}
+
+// Prints on the printer that the local setting `setting` chose (its value
+// `chosen`, the system's default when empty); a printer that is not there
+// fails with the text that names it and the setting.
+void print_on(report& r, const QString& chosen, const char* setting) {
+    const QString printer = printer_or_default(chosen);
+    if (printer.isEmpty() || !printing().has_printer(printer))
+        throw print_failure(missing_printer_text(printer, QString::fromLatin1(setting)));
+    if (!r.print(printer)) throw print_failure(r.error());
 }
 
 // Messages wait until the document is done: a message from the print thread
@@ -198,6 +210,36 @@ void fill_client_block(report& r, const receipt_order_row& o, QSqlDatabase conne
 
 }  // namespace
 
+QString missing_printer_text(const QString& printer, const QString& setting) {
+    if (setting.isEmpty())
+        return printer.isEmpty()
+                   ? QStringLiteral("Принтер не выбран: назначьте принтер по умолчанию в системе")
+                   : QStringLiteral(
+                         "Принтер \"%1\" не найден: назначьте установленный принтер по умолчанию в "
+                         "системе")
+                         .arg(printer);
+    return printer.isEmpty()
+               ? QStringLiteral(
+                     "Принтер не выбран: укажите его в настройке \"%1\" или назначьте принтер по "
+                     "умолчанию в системе")
+                     .arg(setting)
+               : QStringLiteral("Принтер \"%1\" не найден: укажите установленный принтер в настройке \"%2\"")
+                     .arg(printer, setting);
+}
+
+void install_local_printers() {
+    const QString folder = read_setting(QString::fromLatin1(setting::pdf_folder)).trimmed();
+    QStringList names;
+    for (const QString& n : read_setting(QString::fromLatin1(setting::pdf_printers)).split(QLatin1Char(',')))
+        if (!n.trimmed().isEmpty()) names.append(n.trimmed());
+    install_machine_printers(folder, names);
+    if (!folder.isEmpty())
+        write_log(
+            QStringLiteral("Принтеры PDF (%1): %2")
+                .arg(names.isEmpty() ? QStringLiteral("PDF") : names.join(QStringLiteral(", ")), folder));
+    TDM_PRINT::instance().take_printers();
+}
+
 QString paper_template(const QString& name) {
     return wp_settings()->paper_58 ? name + QStringLiteral("_58") : name;
 }
@@ -260,7 +302,7 @@ bool TDM_PRINT::print_order(int order_id, QSqlDatabase connect, bool note) {
             fill_client_block(r, o, connect);
             const QList<receipt_line_row> lines = read_receipt_lines(connect, order_id);
             r.set_dataset(QStringLiteral("f_data_set"), receipt_lines_dataset(lines));
-            if (!r.print(printer_or_default(s->default_printer))) throw print_failure(r.error());
+            print_on(r, s->default_printer, setting::default_printer);
             add_action_log(bill_journal(QStringLiteral("Печать счета на оплату №"), order_id, lines), 8,
                            connect);
         } catch (const print_failure& e) {
@@ -314,7 +356,7 @@ bool TDM_PRINT::print_ord_pay(int order_id, const QString& points, bool note, QS
         }
         const QList<receipt_line_row> lines = read_receipt_lines(connect, order_id);
         r.set_dataset(QStringLiteral("f_data_set"), receipt_lines_dataset(lines));
-        if (!r.print(printer_or_default(s->default_printer_final))) throw print_failure(r.error());
+        print_on(r, s->default_printer_final, setting::default_printer_final);
         add_action_log(bill_journal(QStringLiteral("Печать счета об оплате №"), order_id, lines), 12,
                        connect);
         return true;
@@ -328,11 +370,14 @@ bool TDM_PRINT::print_ord_pay(int order_id, const QString& points, bool note, QS
     return false;
 }
 
-bool TDM_PRINT::print_sub_ord(int order_id, QSqlDatabase connect, const QString& kind) {
+bool TDM_PRINT::print_sub_ord(int order_id, QSqlDatabase connect, const QString& kind, QString* error) {
     const bool sub = kind == QLatin1String("sub");
     const bool mysql = is_mysql_connection(connect);
     const auto s = wp_settings();
-    const QString failed = QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ");
+    // A kitchen ticket belongs to an order already saved; a refusal has happened.
+    const QString failed =
+        sub ? QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!\n")
+            : QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ");
     QStringList messages;
     bool ok = true;
     {
@@ -455,11 +500,17 @@ bool TDM_PRINT::print_sub_ord(int order_id, QSqlDatabase connect, const QString&
                 report r = base;
                 r.set_dataset(QStringLiteral("f_data_set"), lines);
                 const QString printer = kitchen_printer(p.sysname);
-                if (!r.print(printer)) {
+                QString reason;
+                if (printer.isEmpty() || !printing().has_printer(printer))
+                    reason = missing_printer_text(p.sysname.isEmpty() ? printer : p.sysname,
+                                                  QString::fromLatin1(setting::default_printer_sub));
+                else if (!r.print(printer))
+                    reason = r.error();
+                if (!reason.isEmpty()) {
                     // Its lines stay pending; the other printers still get their tickets.
                     ok = false;
-                    messages << failed + r.error();
-                    write_log(failed + r.error());
+                    messages << reason;
+                    write_log(failed + reason);
                     continue;
                 }
                 journal += content;
@@ -488,14 +539,20 @@ bool TDM_PRINT::print_sub_ord(int order_id, QSqlDatabase connect, const QString&
             add_action_log(journal, 9, connect);
         } catch (const print_failure& e) {
             ok = false;
-            messages << failed + e.text();
+            messages << e.text();
             write_log(failed + e.text());
         } catch (const db_error& e) {
             ok = false;
-            messages << failed + e.text();
+            messages << e.text();
             write_log(failed + e.text());
         }
     }
+    // A caller that takes the reason tells the user in its own words.
+    if (error) {
+        *error = messages.join(QLatin1Char('\n'));
+        return ok;
+    }
+    for (QString& m : messages) m.prepend(failed);
     show_messages(messages);
     return ok;
 }

@@ -35,8 +35,11 @@ class TDM_PRINT {
     // Kitchen tickets of the order's pending lines, one per printer: kind
     // "sub" prints new lines, any other kind ("unsub", "refuse") refused ones.
     // Marks printed exactly the lines it printed. False when a ticket that was
-    // due could not be printed (those lines stay pending).
-    bool print_sub_ord(int order_id, QSqlDatabase connect, const QString& kind);
+    // due could not be printed (those lines stay pending). With `error` the
+    // reasons go there and the caller tells the user; without, they are shown
+    // after "Счет был сохранен, но произошла ошибка при печати подзаказника!"
+    // (new lines) or the refusal warning for the cook (refused lines).
+    bool print_sub_ord(int order_id, QSqlDatabase connect, const QString& kind, QString* error = nullptr);
     // The warehouse request; `lines` carries item_name, count, price, summa.
     // Failures are ignored.
     void print_doc_request(const QString& number, const QString& client_name,
@@ -68,6 +71,16 @@ class TDM_PRINT {
 // selects the narrow variant of the bills and tickets.
 QString paper_template(const QString& name);
 
+// Why a document could not go to `printer` (empty: none chosen, nor a system
+// default): the text names the printer and the local setting that chooses
+// it (`setting` empty: the system's default printer).
+QString missing_printer_text(const QString& printer, const QString& setting);
+
+// The printers of this machine from its local settings: the system's, and
+// the PDF printers "pdf_printers" writing into "pdf_folder" when it is set.
+// Called once at start, before anything prints.
+void install_local_printers();
+
 // The entry points the other screens call.
 inline bool print_order(int order_id, QSqlDatabase connect, bool note = false) {
     return TDM_PRINT::instance().print_order(order_id, connect, note);
@@ -76,6 +89,6 @@ inline bool print_order(int order_id, QSqlDatabase connect, bool note = false) {
                                         QString* error = nullptr) {
     return TDM_PRINT::instance().print_ord_pay(order_id, points, note, error);
 }
-inline bool print_sub_ord(int order_id, QSqlDatabase connect, const QString& kind) {
-    return TDM_PRINT::instance().print_sub_ord(order_id, connect, kind);
+inline bool print_sub_ord(int order_id, QSqlDatabase connect, const QString& kind, QString* error = nullptr) {
+    return TDM_PRINT::instance().print_sub_ord(order_id, connect, kind, error);
 }

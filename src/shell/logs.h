@@ -29,6 +29,14 @@ class diagnostic_log : public QObject {
 
 void write_log(const QString& text);
 
+// Every diagnostic line also goes to "diagnostic.log" in the "Quorvala"
+// folder of the user's state folder, as "<yyyy-MM-dd HH:mm:ss.zzz> <text>",
+// with password values and password hashes masked. At 1 MB the file moves
+// to "diagnostic.log.1" (older ones to ".2" and ".3") and a new one starts.
+QString diagnostic_log_path();
+// A text as the file keeps it: the masking above, continuation lines indented.
+QString log_file_text(const QString& text);
+
 // One time-stamped line in "localLog.txt" of the user's "QUORVALA" folder;
 // an empty text writes an empty line. Errors are ignored.
 void write_local_log(const QString& text);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cashdesk/gui_cashdesk_forms.h"
+#include "common/app_paths.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
 #include "hall/object_links.h"
@@ -23,6 +24,7 @@
 #include "platform/report/gui_report_preview.h"
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
+#include "quorvala_build.h"
 #include "shell/dialogs.h"
 #include "shell/gui_dialogs.h"
 #include "shell/gui_style.h"
@@ -46,6 +48,7 @@ int refuse_start(const QString& text) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvala"));
+    set_program_build_time(QDateTime::fromString(QStringLiteral(QV_BUILD_TIME), Qt::ISODate));
     apply_program_style(app);
 
     // One copy per machine, locked under the executable's file name.
@@ -74,6 +77,7 @@ int main(int argc, char* argv[]) {
     TDM_BASE::instance();
     TDM_HTTP::instance();
     TDM_PRINT::instance();
+    install_local_printers();  // the system's printers and the PDF printers of the settings
     TDM_WORK_BASE::instance();
     dialogs.key_board();
     dialogs.show_splash();

@@ -58,6 +58,10 @@ inline constexpr const char* pay_form_size = "pay_form_size";
 inline constexpr const char* default_printer = "default_printer";
 inline constexpr const char* default_printer_final = "default_printer_final";
 inline constexpr const char* default_printer_sub = "default_printer_sub";
+// PDF printers of this machine: the folder their files go to, one file a
+// document, and their names separated by "," ("PDF" when none are given).
+inline constexpr const char* pdf_folder = "pdf_folder";
+inline constexpr const char* pdf_printers = "pdf_printers";
 
 // Flags of the settings form, "1" or "0".
 inline constexpr const char* few_orders = "few_orders";

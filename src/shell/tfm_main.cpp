@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "common/app_paths.h"
 #include "common/app_state.h"
 #include "common/busy_guard.h"
 #include "common/formats.h"
@@ -309,7 +310,9 @@ bool TFM_MAIN::FormShow(int& exit_code) {
     for (;;) {
         // 1. Formats and the version text.
         set_format_settings();
-        const QDateTime built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+        // Fixed when the build was configured; a tool built without it shows its file's time.
+        QDateTime built = program_build_time();
+        if (!built.isValid()) built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
         version_ = QStringLiteral("Версия от ") + fmt_datetime(built);
         // 2. Required files.
         if (!(dialogs && dialogs->check_files())) {

@@ -85,7 +85,7 @@ TEST_F(simulator_test, demo_point_is_a_usable_cafe_and_salon) {
         {"clients with cards", "SELECT count(*) FROM s_clients WHERE isgroup=0 AND shtrih<>''", 5},
         {"cumulative levels", "SELECT count(*) FROM s_discount WHERE useCumulativeDiscount=1", 3},
         {"gift levels", "SELECT count(*) FROM s_giftlevels l JOIN s_gifts g ON g.levelid=l.id", 3},
-        {"rights rows", "SELECT count(*) FROM t_employee_front_rights", 3},
+        {"rights rows", "SELECT count(*) FROM t_employee_front_rights", 2},
         {"time prices", "SELECT count(*) FROM t_time_price_items", 1},
         {"subdivisions with printers",
          "SELECT count(*) FROM s_subdivision d JOIN s_printers p ON p.id=d.printerid", 3},

@@ -358,6 +358,22 @@ TEST_P(menu_lookup, codes_search_the_menu_when_the_work_place_has_one) {
     EXPECT_DOUBLE_EQ(lines[0].price, 450);
 }
 
+TEST_P(menu_lookup, stock_is_checked_only_once_the_remains_were_downloaded_here) {
+    item(10, QStringLiteral("Суп"), 300);  // no remains row
+    update_wp_settings([](wp_settings_t& s) { s.warn_about_remains = 1; });
+    ASSERT_TRUE(menu.open_group(0));
+    const int soup = index_of(QStringLiteral("Суп"));
+    // Nothing is known of the stock yet: no warning.
+    menu.press(soup);
+    ASSERT_EQ(added.size(), 1);
+    // Once the remains are known, an item without a row has none.
+    update_wp_settings([](wp_settings_t& s) { s.remains_loaded = true; });
+    dialogs_.expect(QStringLiteral("Суп выбрали (1) больше чем есть на складе (0) ... Хотите продолжить?"),
+                    false);
+    menu.press(soup);
+    EXPECT_EQ(added.size(), 1);
+}
+
 TEST_P(menu_lookup, item_press_asks_quantity_units_and_stock) {
     item(10, QStringLiteral("Рыба"), 300);
     exec(QStringLiteral("UPDATE s_items SET weight=1 WHERE id=10"));
@@ -369,7 +385,10 @@ TEST_P(menu_lookup, item_press_asks_quantity_units_and_stock) {
     exec(
         QStringLiteral("INSERT INTO s_shtrih (id,itemid,shtrih,measureid,price) VALUES (1,11,'',1,50),"
                        "(2,11,NULL,2,290.5),(3,11,'4600',1,50)"));
-    update_wp_settings([](wp_settings_t& s) { s.warn_about_remains = 1; });
+    update_wp_settings([](wp_settings_t& s) {
+        s.warn_about_remains = 1;
+        s.remains_loaded = true;
+    });
     ASSERT_TRUE(menu.open_group(0));
     const int fish = index_of(QStringLiteral("Рыба"));
     const int water = index_of(QStringLiteral("Вода"));

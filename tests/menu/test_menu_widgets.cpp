@@ -171,9 +171,13 @@ TEST_P(menu_widgets, buttons_show_the_time_price_and_the_price_type) {
     p->construct_menu();
     EXPECT_EQ(badge(p->buttons()[0])->text(), QStringLiteral("150"));
     EXPECT_EQ(badge(p->buttons()[1])->text(), QStringLiteral("199.5"));
-    // With stock warnings the caption carries the remain.
+    // With stock warnings the caption carries the remain, once the remains are known.
     update_wp_settings([](wp_settings_t& s) { s.warn_about_remains = 1; });
     exec(QStringLiteral("INSERT INTO temp_remains (item_id,quantity) VALUES (10,3)"));
+    p->show_top_level();
+    EXPECT_EQ(p->buttons()[0]->text(), QStringLiteral("Латте"));
+    EXPECT_FALSE(badge(p->buttons()[1])->property("zero").toBool());
+    update_wp_settings([](wp_settings_t& s) { s.remains_loaded = true; });
     p->show_top_level();
     EXPECT_EQ(p->buttons()[0]->text(), QStringLiteral("(3) Латте"));
     EXPECT_TRUE(badge(p->buttons()[1])->property("zero").toBool());

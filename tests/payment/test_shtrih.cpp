@@ -55,7 +55,7 @@ TEST_P(shtrih_registrar, cash_sale_with_service_and_discount) {
                                "PrintString",  "StringForPrinting=\"Обслуживание, 10%\"",
                                "PrintString",  "StringForPrinting=\"1 x 30........................30\"",
                                "PrintString",  "StringForPrinting=\"Скидка, 5%\"",
-                               "PrintString",  "StringForPrinting=\"1 x 15........................15\"",
+                               "PrintString",  "StringForPrinting=\"1 x -15......................-15\"",
                                "PrintString",  "Summ1=500",
                                "Summ2=0",      "StringForPrinting=\"\"",
                                "CloseCheck",   "disconnect",
@@ -67,7 +67,14 @@ TEST_P(shtrih_registrar, cash_sale_with_service_and_discount) {
         }
     EXPECT_EQ(shtrih().receipt_count(), 1);
     EXPECT_EQ(shtrih().drawer_cash(), 315);
-    EXPECT_TRUE(shtrih().tape().contains(QStringLiteral("СДАЧА =185.00")));
+    // On the paper the lines add up to the total (300 + 30 - 15), and the
+    // receipt ends with the time it was paid, not the time the order opened.
+    const QStringList tape = shtrih().tape();
+    EXPECT_EQ(
+        tape.mid(tape.indexOf(QStringLiteral("1) Борщ"))),
+        (QStringList{"1) Борщ", "2 x 150......................300", "Обслуживание, 10%",
+                     "1 x 30........................30", "Скидка, 5%", "1 x -15......................-15",
+                     "ИТОГ =315.00", "НАЛИЧНЫМИ =500.00", "СДАЧА =185.00", "14.12.2026 12:00"}));
     EXPECT_FALSE(shtrih().connected());
 }
 

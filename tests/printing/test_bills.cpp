@@ -1,9 +1,13 @@
 // The pre-bill, the paid bill, the narrow-paper variants and the warehouse request.
+#include <QDir>
+
 #include "common/app_state.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
 #include "payment/tdm_print.h"
 #include "print_fixture.h"
+#include "shell/setting_names.h"
+#include "shell/settings_store.h"
 
 namespace {
 
@@ -120,6 +124,55 @@ TEST_P(bills, pre_bill_print_failure_is_shown_and_logged) {
     EXPECT_EQ(dialogs_.pending(), 0);
     EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Печать счета на оплату! Принтер не отвечает")));
     EXPECT_TRUE(journal(8).isEmpty());
+}
+
+TEST_P(bills, a_missing_printer_is_named_with_the_setting_that_chooses_it) {
+    const int order = full_order();
+    cap_.set_printers({QStringLiteral("Кухня")}, QString());  // no system default either
+    const QString office = QStringLiteral(
+        "Принтер \"Офис\" не найден: укажите установленный принтер в "
+        "настройке \"%1\"");
+    const QString none = QStringLiteral(
+        "Принтер не выбран: укажите его в настройке \"%1\" или назначьте "
+        "принтер по умолчанию в системе");
+    const struct {
+        QString chosen, expected;
+    } cases[] = {{QStringLiteral("Офис"), office}, {QString(), none}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        update_wp_settings([&](wp_settings_t& s) {
+            s.default_printer = c.chosen;
+            s.default_printer_final = c.chosen;
+        });
+        dialogs_.expect(QStringLiteral("Печать счета на оплату! ") + c.expected.arg("default_printer"));
+        EXPECT_FALSE(print_order(order, db()));
+        QString error;
+        EXPECT_FALSE(print_ord_pay(order, QString(), false, &error));
+        EXPECT_EQ(error, c.expected.arg("default_printer_final"));
+    }
+    EXPECT_TRUE(cap_.jobs().isEmpty());
+}
+
+TEST_P(bills, pdf_printers_of_the_settings_write_one_file_a_document) {
+    const QString folder = tmp_path(QStringLiteral("printed"));
+    write_setting(QString::fromLatin1(setting::pdf_folder), folder);
+    write_setting(QString::fromLatin1(setting::pdf_printers), QStringLiteral("cash, kitchen"));
+    install_local_printers();
+    EXPECT_TRUE(TDM_PRINT::instance().list_prn().contains(QStringLiteral("kitchen")));
+    update_wp_settings([](wp_settings_t& s) {
+        s.default_printer = QStringLiteral("cash");
+        s.default_printer_final = QStringLiteral("cash");
+    });
+    sql_exec(db(), QStringLiteral("UPDATE s_printers SET sysname='kitchen'"));
+    const int order = full_order();
+    EXPECT_TRUE(print_sub_ord(order, db(), QStringLiteral("sub")));
+    EXPECT_TRUE(print_order(order, db()));
+    EXPECT_TRUE(print_ord_pay(order));
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("20261214-120000-1-kitchen-subschet.pdf"),
+                                  QStringLiteral("20261214-120000-2-cash-schet.pdf"),
+                                  QStringLiteral("20261214-120000-3-cash-fiscschet.pdf")}));
+    EXPECT_TRUE(cap_.jobs().isEmpty()) << "the PDF printers replace the installed backend";
 }
 
 TEST_P(bills, paid_bill_sets_payment_points_tax_and_bar_code) {

@@ -187,8 +187,10 @@ TEST_P(kitchen_tickets, failed_printer_keeps_its_lines_the_others_still_print) {
     const int borsch = add_line(order, line(10).division(1));
     const int beer = add_line(order, line(12).division(2));
     cap_.fail_next(QStringLiteral("Нет бумаги"), QStringLiteral("Кухня"));
-    dialogs_.expect(
-        QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! Нет бумаги"));
+    // The order is saved; the cook's refusal warning belongs to refusal tickets.
+    const QString saved_text =
+        QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!\nНет бумаги");
+    dialogs_.expect(saved_text);
 
     EXPECT_FALSE(print_sub_ord(order, db(), QStringLiteral("sub")));
     EXPECT_EQ(dialogs_.pending(), 0);
@@ -196,13 +198,35 @@ TEST_P(kitchen_tickets, failed_printer_keeps_its_lines_the_others_still_print) {
     EXPECT_TRUE(cap_.jobs_for(QStringLiteral("Кухня")).isEmpty());
     EXPECT_EQ(printed(borsch), 0);
     EXPECT_EQ(printed(beer), 1);
-    EXPECT_TRUE(diagnostic_texts().contains(
-        QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! Нет бумаги")));
+    EXPECT_TRUE(diagnostic_texts().contains(saved_text));
 
     EXPECT_TRUE(print_sub_ord(order, db(), QStringLiteral("sub")));
     ASSERT_EQ(cap_.jobs_for(QStringLiteral("Кухня")).size(), 1);
     EXPECT_EQ(item_names(cap_.jobs_for(QStringLiteral("Кухня"))[0]), QStringList{QStringLiteral("Борщ")});
     EXPECT_EQ(printed(borsch), 1);
+}
+
+TEST_P(kitchen_tickets, failures_tell_the_printer_and_its_setting_refusals_warn_the_cook) {
+    update_wp_settings([](wp_settings_t& s) { s.default_printer_sub.clear(); });
+    cap_.set_printers({QStringLiteral("Бар")}, QString());  // no kitchen printer, no system default
+    TDM_PRINT::instance().take_printers();
+    const int order = add_order();
+    const int soup = add_line(order, line(10).division(1));
+    const int refused = add_line(order, line(11).quantity(-1).division(1));
+    const QString missing = QStringLiteral(
+        "Принтер \"Кухня\" не найден: укажите установленный принтер в настройке \"default_printer_sub\"");
+
+    // A caller that takes the reason shows it itself: nothing is shown here.
+    QString error;
+    EXPECT_FALSE(print_sub_ord(order, db(), QStringLiteral("sub"), &error));
+    EXPECT_EQ(error, missing);
+    EXPECT_EQ(printed(soup), 0);
+
+    dialogs_.expect(QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ") +
+                    missing);
+    EXPECT_FALSE(print_sub_ord(order, db(), QStringLiteral("refuse")));
+    EXPECT_EQ(printed(refused), 0);
+    EXPECT_TRUE(cap_.jobs().isEmpty());
 }
 
 TEST_P(kitchen_tickets, client_instead_of_waiter_and_guest_count) {

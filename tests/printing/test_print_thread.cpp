@@ -75,7 +75,7 @@ TEST_P(print_queue, failed_print_stays_queued_for_the_next_pass) {
     queue(kitchen, 1);
     queue(bill, 2);
     cap_.fail_next(QStringLiteral("Нет бумаги"), QStringLiteral("Кухня"));
-    dialogs_.expect(QStringLiteral("предупредите повара! Нет бумаги"));
+    dialogs_.expect(QStringLiteral("ошибка при печати подзаказника!\nНет бумаги"));  // a saved order's ticket
 
     TPrintThread::process_queue(db());
     EXPECT_EQ(queued_orders(), QList<int>{kitchen});

@@ -57,6 +57,10 @@ TEST_P(printing_links, sales_screen_prints_through_its_links) {
     // The paid bill's failure reaches the caller, which keeps the payment.
     cap_.fail_next(QStringLiteral("Нет бумаги"));
     EXPECT_EQ(links.print_ord_pay(order, QString(), 0), QStringLiteral("Нет бумаги"));
+    // So does a kitchen ticket's: the sales screen tells it in its own words.
+    add_line(order, line(10).division(1));
+    cap_.fail_next(QStringLiteral("Нет бумаги"));
+    EXPECT_EQ(links.print_sub_ord(order, db(), QStringLiteral("sub")), QStringLiteral("Нет бумаги"));
 
     counting_forms forms;
     install_printing_forms(&forms);

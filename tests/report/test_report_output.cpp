@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -59,10 +60,35 @@ TEST_F(report_output, printer_names_route_to_their_backend) {
     EXPECT_EQ(kitchen.jobs().first().printer, "Бар");
     EXPECT_EQ(kitchen.jobs().first().copies, 2);
     const QString file = files.last_file();
-    EXPECT_TRUE(file.startsWith(tmp_path("printed/20261214-120000-1-subschet"))) << file.toStdString();
+    EXPECT_TRUE(file.startsWith(tmp_path("printed/20261214-120000-1-PDF-subschet"))) << file.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+TEST_F(report_output, machine_pdf_printers_keep_each_document_in_its_own_file_inside_the_folder) {
+    const QString folder = tmp_path("printed");
+    install_machine_printers(folder, {"kitchen", "../bar", "kitchen"});
+    EXPECT_EQ(printing().printers().count("kitchen"), 1);
+    EXPECT_EQ(printing().default_printer(), cups_backend().default_printer()) << "never a PDF printer";
+    report r;
+    ASSERT_TRUE(r.load("subschet"));
+    fixtures::fill_kitchen(r);
+    EXPECT_TRUE(r.print("kitchen")) << r.error().toStdString();
+    EXPECT_TRUE(r.print("../bar")) << r.error().toStdString();
+    EXPECT_FALSE(r.print("Офис"));
+    EXPECT_EQ(r.error(), "Принтер \"Офис\" не найден");
+    // A second start in the same second numbers past the files already there.
+    install_machine_printers(folder, {"kitchen"});
+    EXPECT_TRUE(r.print("kitchen")) << r.error().toStdString();
+    install_machine_printers(QString(), {});
+    EXPECT_FALSE(printing().printers().contains("kitchen"));
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"20261214-120000-1-kitchen-subschet.pdf", "20261214-120000-2-___bar-subschet.pdf",
+                           "20261214-120000-3-kitchen-subschet.pdf"}));
+    EXPECT_TRUE(QDir(tmp_path("")).entryList({"*.pdf"}, QDir::Files).isEmpty())
+        << "nothing outside the folder";
 }
 
 TEST_F(report_output, system_printers_refuse_a_name_they_do_not_have) {

@@ -255,6 +255,19 @@ TEST_P(sales_screen, a_failed_save_keeps_the_order_as_it_was_and_prints_nothing)
     EXPECT_EQ(tickets.size(), 2u);
 }
 
+TEST_P(sales_screen, a_kitchen_ticket_that_fails_is_told_as_the_saved_orders_ticket_error) {
+    const QString reason = QStringLiteral(
+        "Принтер \"kitchen\" не найден: укажите установленный принтер в настройке \"default_printer_sub\"");
+    sales_links().print_sub_ord = [&](int, QSqlDatabase, const QString&) { return reason; };
+    auto f = open_screen(0);
+    press_menu(*f, QStringLiteral("Борщ"));
+    dialogs_.expect(QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!\n") +
+                    reason);
+    tap(f.get(), "btn_exit");
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_GT(f->order().order_header.id, 0);
+}
+
 TEST_P(sales_screen, a_combo_keeps_its_components_and_takes_no_note) {
     complex_array soup;
     soup.item_id = 101;

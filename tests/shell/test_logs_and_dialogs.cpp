@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,6 +76,37 @@ TEST_F(logs, local_log_lines_are_time_stamped_and_the_folder_comes_back) {
     QFile f(local_log_path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("14.12.2026 12:01:05: Изъятие 50.00\n"));
+}
+
+TEST_F(logs, diagnostic_file_keeps_times_masks_secrets_and_rotates) {
+    const QString path = diagnostic_log_path();
+    EXPECT_EQ(path, tmp_path(QStringLiteral("state/Quorvala/diagnostic.log")));
+    write_log(QStringLiteral("Ответ... login=kassa1.demo&password=demo&pwdDiscount=9999"));
+    write_log(QStringLiteral("s_employee;1;qv7k2m9x4t1p8r6w0123456789abcdef0123456789ABCDEF\r\nвторая"));
+    clock_.advance(1);
+    write_log(QStringLiteral("Процесс синхронизации закончен..."));
+    EXPECT_EQ(diagnostic_log::instance().lines().first(),
+              QStringLiteral("0) Ответ... login=kassa1.demo&password=demo&pwdDiscount=9999"))
+        << "the panel keeps its own format";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(
+            QString::fromUtf8(f.readAll()),
+            QStringLiteral("2026-12-14 12:00:00.000 Ответ... login=kassa1.demo&password=***&pwdDiscount=***\n"
+                           "2026-12-14 12:00:00.000 s_employee;1;qv7k2m9x4t1p8r6w***\n    вторая\n"
+                           "2026-12-14 12:00:01.000 Процесс синхронизации закончен...\n"));
+    }
+    // Past 1 MB the file moves aside; three old ones are kept.
+    const QString big(20000, QLatin1Char('x'));
+    for (int i = 0; i < 4 * 70; ++i) write_log(big);
+    for (const char* old : {".1", ".2", ".3"}) {
+        QFileInfo f(path + QLatin1String(old));
+        EXPECT_TRUE(f.exists()) << old;
+        EXPECT_LE(f.size(), 1024 * 1024) << old;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".4")));
+    EXPECT_LE(QFileInfo(path).size(), 1024 * 1024);
 }
 
 TEST_F(logs, message_box_kinds) {

@@ -12,6 +12,7 @@
 
 #include "common/app_paths.h"
 #include "common/app_state.h"
+#include "common/formats.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db_fixture.h"
@@ -380,6 +381,9 @@ TEST_P(start_up, first_start_runs_the_wizard_logs_in_and_waits_on_the_keypad) {
         sync_station = true;
         return 1;
     };
+    // The version is the build's, fixed when it was configured, not the file's time.
+    const QDateTime built(QDate(2025, 3, 4), QTime(5, 6, 7));
+    set_program_build_time(built);
     TFM_MAIN form;
     form.FormCreate();
     EXPECT_EQ(get(setting::cluster), QStringLiteral("kz"));
@@ -403,7 +407,9 @@ TEST_P(start_up, first_start_runs_the_wizard_logs_in_and_waits_on_the_keypad) {
     EXPECT_EQ(form.tmr_check_need_load_config->isActive(), mysql());
     EXPECT_FALSE(form.tmr_chat->isActive());
     const QString logo = form.findChild<QLabel*>(QStringLiteral("lbl_logo_inf"))->text();
-    EXPECT_TRUE(logo.startsWith(QStringLiteral("Версия от "))) << logo.toStdString();
+    EXPECT_TRUE(logo.startsWith(QStringLiteral("Версия от ") + fmt_datetime(built))) << logo.toStdString();
+    EXPECT_TRUE(logo.contains(QStringLiteral("04.03.2025"))) << logo.toStdString();
+    set_program_build_time(QDateTime());
     EXPECT_TRUE(logo.contains(QStringLiteral("; Тип базы:") + type)) << logo.toStdString();
     // SQLite synchronises itself; a shared server only from its synchronising station.
     form.show();

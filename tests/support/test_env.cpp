@@ -14,6 +14,7 @@ void qv_test::SetUp() {
     set_program_folder(tmp_path(QStringLiteral("prog")));
     set_settings_folder(tmp_path(QStringLiteral("settings")));
     set_user_data_folder(tmp_path(QStringLiteral("data")));
+    set_state_folder(tmp_path(QStringLiteral("state")));
     install_dialogs(&dialogs_);
     install_clock(&clock_);
     set_format_settings();
@@ -27,6 +28,7 @@ void qv_test::TearDown() {
     EXPECT_EQ(dialogs_.pending(), 0) << "expected dialogs were never shown";
     install_dialogs(nullptr);
     install_clock(nullptr);
+    set_state_folder(QString());
     app_state().idap = 0;
     app_state().wpid = 0;
     app_state().employee_id = 0;

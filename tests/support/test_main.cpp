@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "fake_system.h"
 
@@ -13,6 +14,9 @@ fake_system& the_fake_system() {
 
 int main(int argc, char** argv) {
     install_system(&the_fake_system());
+    // The diagnostic log's file of tests that choose no folder stays out of the user's state folder.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The real-screen tests skip themselves where no X display is named.
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -202,6 +202,8 @@ int DrvFR_emulator::CloseCheck() {
     if (summ1_ > 0) print(QStringLiteral("НАЛИЧНЫМИ =") + money_text(summ1_));
     if (summ2_ > 0) print(QStringLiteral("КАРТОЙ =") + money_text(summ2_));
     if (change > 0) print(QStringLiteral("СДАЧА =") + money_text(change));
+    // Like every fiscal receipt, it ends with the device's date and time: the time of payment.
+    print(now().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     doc_open_ = false;
     ++receipt_count_;
     save();

@@ -6,7 +6,8 @@
 class report_document;
 
 // Where rendered documents go, by printer name. The program prints on the
-// system's printers through CUPS; tests install the capture backend.
+// system's printers through CUPS and on the PDF printers its settings name;
+// tests install the capture backend.
 // Backends are used from the UI thread and the print-queue thread alike and
 // serialise their own work.
 class print_backend {
@@ -27,3 +28,7 @@ class print_backend {
 print_backend& printing();
 // Installs a backend (not owned); nullptr restores the system's printers.
 void install_print_backend(print_backend* backend);
+// The printers of this machine: the system's and, with a folder, the PDF
+// printers `pdf_names` ("PDF" when none are named) writing into it; a system
+// printer of the same name wins. Without a folder only the system's.
+void install_machine_printers(const QString& pdf_folder, const QStringList& pdf_names);
