@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include "shell/gui_screen_fit.h"
+
 QString program_style_sheet() {
     return QStringLiteral(R"(
 * {
@@ -37,6 +39,7 @@ QPushButton[role="key"] {
     font-size: 28pt;
     font-weight: bold;
 }
+QPushButton[role="char"] { min-width: 50px; min-height: 46px; padding: 6px 4px; }
 QPushButton[role="interface"] {
     min-height: 90px;
     font-family: "Times New Roman", "Liberation Serif", serif;
@@ -53,6 +56,8 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox {
 QLineEdit[role="entry"] { font-size: 30pt; font-weight: bold; min-height: 72px; }
 QLabel[role="title"] { font-size: 22pt; font-weight: bold; }
 QLabel[role="hint"] { font-size: 18pt; color: #39424e; }
+QLabel[role="message"] { font-size: 18pt; }
+QLabel[role="small"] { font-size: 12pt; color: #39424e; }
 QLabel[role="badge"] {
     background: #c62828; color: #ffffff; border-radius: 12px;
     font-size: 12pt; font-weight: bold; padding: 2px 6px;
@@ -86,6 +91,7 @@ void apply_program_style(QApplication& app) {
     f.setPointSize(16);
     app.setFont(f);
     app.setStyleSheet(program_style_sheet());
+    set_window_fitting(app, true);
 }
 
 void set_role(QWidget* w, const char* role) {

@@ -11,6 +11,7 @@ class QWidget;
 //   "primary" (pay, save), "danger" (refuse, delete, close shift),
 //   "ok" (paid, ready), "waiting" (printed, waiting), "key" (keypad keys).
 QString program_style_sheet();
+// The style sheet, the font and the fitting of every window to the screen.
 void apply_program_style(QApplication& app);
 // Sets the role of a widget (re-polishes it when the role changes).
 void set_role(QWidget* w, const char* role);

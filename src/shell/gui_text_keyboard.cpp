@@ -25,7 +25,9 @@ text_keyboard::text_keyboard(layout l, QWidget* target, QWidget* parent) : QFram
         for (const QChar c : row) {
             auto* b = new QPushButton(QString(c), this);
             b->setFocusPolicy(Qt::NoFocus);
-            b->setMinimumSize(60, 60);
+            // Twelve keys share a row: narrow padding keeps the board within
+            // 1024 pixels, each key still at least 60x60.
+            b->setProperty("role", QStringLiteral("char"));
             if (c.isLetter()) letters_ << b;
             connect(b, &QPushButton::clicked, this, [this, b] { press(b->text()); });
             h->addWidget(b);
@@ -45,6 +47,7 @@ text_keyboard::text_keyboard(layout l, QWidget* target, QWidget* parent) : QFram
     back->setObjectName(QStringLiteral("key_back"));
     back->setFocusPolicy(Qt::NoFocus);
     connect(back, &QPushButton::clicked, this, [this] { press(QStringLiteral("\b")); });
+    for (QPushButton* b : {shift, back}) b->setProperty("role", QStringLiteral("char"));
     last->addWidget(shift);
     last->addWidget(space, 1);
     last->addWidget(back);

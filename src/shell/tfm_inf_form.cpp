@@ -3,15 +3,18 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "shell/tfm_message.h"
+
 TFM_INF_FORM::TFM_INF_FORM(const QString& text, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("TFM_INF_FORM"));
     setWindowTitle(QStringLiteral("ВНИМАНИЕ!"));
-    setFixedSize(457, 215);
+    setFixedSize(kMessageBoxSize);
     label_ = new QLabel(text.isEmpty() ? QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ...") : text, this);
     label_->setObjectName(QStringLiteral("Label1"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
+    label_->setProperty("role", QStringLiteral("message"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
 }

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,6 +18,14 @@ TFM_KEY_BOARD::TFM_KEY_BOARD(QWidget* parent) : QDialog(parent) {
     setModal(true);
     auto* v = new QVBoxLayout(this);
     v->setSpacing(8);
+    // The window title is not shown without a window manager: the prompt
+    // also says what it asks for inside the window.
+    lbl_caption_ = new QLabel(windowTitle(), this);
+    lbl_caption_->setObjectName(QStringLiteral("lbl_caption"));
+    lbl_caption_->setProperty("role", QStringLiteral("title"));
+    lbl_caption_->setAlignment(Qt::AlignCenter);
+    lbl_caption_->setWordWrap(true);
+    v->addWidget(lbl_caption_);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("Edit1"));
     edit_->setProperty("role", QStringLiteral("entry"));
@@ -65,6 +74,7 @@ void TFM_KEY_BOARD::prepare(const QString& def, bool pwd, const QString& caption
     keys_->hide();
     edit_->clear();
     if (!caption.isEmpty()) setWindowTitle(caption);
+    lbl_caption_->setText(windowTitle());
     is_pwd = pwd;
     if (pwd) {
         edit_->setEchoMode(QLineEdit::Password);

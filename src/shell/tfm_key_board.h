@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 
 // The numeric keypad ("Клавиатура"): created once and reused for every prompt.
@@ -20,6 +21,7 @@ class TFM_KEY_BOARD : public QDialog {
     void type_key(const QString& key);
 
     QLineEdit* Edit1() const { return edit_; }
+    QLabel* lbl_caption() const { return lbl_caption_; }
     bool is_pwd = false;
     bool fraction_mode = false;
 
@@ -30,6 +32,7 @@ class TFM_KEY_BOARD : public QDialog {
   private:
     QFrame* make_keypad(const char* name);
 
+    QLabel* lbl_caption_;
     QLineEdit* edit_;
     QFrame* pwd_keys_;
     QFrame* keys_;

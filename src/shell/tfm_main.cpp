@@ -109,13 +109,17 @@ void TFM_MAIN::build() {
 
     // Top bar: where we are and the form's buttons.
     auto* top = new QHBoxLayout;
+    // The labels wrap, so long point and work-place names never push the
+    // buttons (and "Закрыть") off a 1024-pixel screen.
     lbl_ap_wp_ = new QLabel(this);
     lbl_ap_wp_->setObjectName(QStringLiteral("lbl_ap_wp"));
-    lbl_ap_wp_->setProperty("role", QStringLiteral("hint"));
+    lbl_ap_wp_->setWordWrap(true);
+    lbl_ap_wp_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lbl_last_sync_ = new QLabel(this);
     lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
+    lbl_last_sync_->setWordWrap(true);
+    lbl_last_sync_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(lbl_ap_wp_, 1);
-    top->addWidget(lbl_last_sync_);
     const auto add_button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -161,10 +165,16 @@ void TFM_MAIN::build() {
     progress->addWidget(lbl_inf_download_, 1);
     progress->addWidget(pb_download_);
     root->addLayout(progress);
+    auto* foot = new QHBoxLayout;
     lbl_logo_inf_ = new QLabel(this);
     lbl_logo_inf_->setObjectName(QStringLiteral("lbl_logo_inf"));
-    lbl_logo_inf_->setStyleSheet(QString());
-    root->addWidget(lbl_logo_inf_);
+    lbl_logo_inf_->setWordWrap(true);
+    lbl_logo_inf_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbl_logo_inf_->setProperty("role", QStringLiteral("small"));
+    lbl_last_sync_->setProperty("role", QStringLiteral("small"));
+    foot->addWidget(lbl_logo_inf_, 1);
+    foot->addWidget(lbl_last_sync_);
+    root->addLayout(foot);
     Memo1_ = new log_panel_widget(this);
     Memo1_->hide();
     root->addWidget(Memo1_);
@@ -175,6 +185,10 @@ void TFM_MAIN::build() {
     lbl_pwd_->setProperty("role", QStringLiteral("title"));
     lbl_pwd_->setAlignment(Qt::AlignCenter);
     lbl_pwd_->installEventFilter(this);
+    tmr_pwd_label_.setSingleShot(true);
+    tmr_pwd_label_.setInterval(2000);
+    connect(&tmr_pwd_label_, &QTimer::timeout, this,
+            [this] { lbl_pwd_->setText(QStringLiteral("Для входа проведите картой или введите пароль")); });
 
     pnl_calc_ = new QFrame(this);
     pnl_calc_->setObjectName(QStringLiteral("pnl_calc"));
@@ -453,7 +467,11 @@ bool TFM_MAIN::checkPassword(const QString& pwd) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
     }
     edit1_->clear();
-    if (rows_.isEmpty()) return false;
+    if (rows_.isEmpty()) {
+        // No box (the tap just does nothing), yet the user sees it registered.
+        flash_password_label(QStringLiteral("Неверный пароль"));
+        return false;
+    }
     if (rows_.size() == 1) {
         open_Interface(rows_.first().value);
         return true;
@@ -539,6 +557,11 @@ bool TFM_MAIN::open_Interface(int interface_value) {
     }
     base.kill_employee_session();
     return has_screen;
+}
+
+void TFM_MAIN::flash_password_label(const QString& text) {
+    lbl_pwd_->setText(text);
+    tmr_pwd_label_.start();
 }
 
 void TFM_MAIN::show_keypad() {

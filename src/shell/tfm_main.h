@@ -100,6 +100,8 @@ class TFM_MAIN : public QWidget {
     void apply_window_mode();
     void exit_program();
     void set_chat_badge(int n);
+    // Shows a short word in the keypad's label for a moment.
+    void flash_password_label(const QString& text);
     // True while a blocking call or a transaction of the UI thread is in
     // progress: taps and timer ticks are ignored then.
     static bool busy();
@@ -122,6 +124,7 @@ class TFM_MAIN : public QWidget {
     QProgressBar* pb_download_;
     QLabel* lbl_logo_inf_;
     log_panel_widget* Memo1_;
+    QTimer tmr_pwd_label_;
 
     card_reader_buffer card_;
     QList<interface_row> rows_;

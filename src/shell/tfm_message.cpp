@@ -12,13 +12,15 @@ TFM_MESSAGE::TFM_MESSAGE(const QString& text, const QString& kind, bool auto_clo
     setWindowTitle(QStringLiteral("ВНИМАНИЕ!"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setModal(true);
-    setMinimumSize(520, 260);
+    setFixedWidth(kMessageBoxSize.width());
+    setMinimumHeight(kMessageBoxSize.height());
 
     lbl_text_ = new QLabel(text, this);
     lbl_text_->setObjectName(QStringLiteral("lbl_text"));
     lbl_text_->setAlignment(Qt::AlignCenter);
     lbl_text_->setWordWrap(true);
     lbl_text_->setTextFormat(Qt::PlainText);
+    lbl_text_->setProperty("role", QStringLiteral("message"));
 
     btn_yes_ = new QPushButton(QStringLiteral("ДА"), this);
     btn_yes_->setObjectName(QStringLiteral("btn_yes"));

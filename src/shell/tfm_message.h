@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QTimer>
 
 class QLabel;
 class QPushButton;
+
+// One size for every box of the program that tells the user something: the
+// message box and the wait notice (a long message box grows downwards).
+inline constexpr QSize kMessageBoxSize{640, 320};
 
 // The program's message box: caption "ВНИМАНИЕ!", text centred, on top.
 // Kind "dlg" asks "ДА"/"Нет"; any other kind shows "Закрыть". With auto-close

@@ -1,5 +1,6 @@
 #include "shell/tfm_order_note.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +14,13 @@ TFM_ORDER_NOTE::TFM_ORDER_NOTE(const QString& caption, const QString& text, QWid
     setWindowTitle(caption);
     setModal(true);
     auto* v = new QVBoxLayout(this);
+    // The title bar may not be there (no window manager): the caption shows inside too.
+    auto* title = new QLabel(caption, this);
+    title->setObjectName(QStringLiteral("lbl_caption"));
+    title->setProperty("role", QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    v->addWidget(title);
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("memo_order_note"));
     QString start = text;

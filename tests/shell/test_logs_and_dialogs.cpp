@@ -143,7 +143,7 @@ TEST_F(logs, wait_notice_replaces_the_previous_one) {
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle(), QStringLiteral("ВНИМАНИЕ!"));
-    EXPECT_EQ(first->size(), QSize(457, 215));
+    EXPECT_EQ(first->size(), kMessageBoxSize) << "one size with the message box";
     real.show_wait_notice(QStringLiteral("Выгрузка..."));
     EXPECT_TRUE(wait_for([&] { return first.isNull(); }, 2000));
     EXPECT_EQ(real.wait_notice()->label()->text(), QStringLiteral("Выгрузка..."));

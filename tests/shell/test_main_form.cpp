@@ -213,15 +213,23 @@ TEST_P(main_form, several_interfaces_show_one_button_each_and_a_button_opens_its
 
 TEST_P(main_form, a_password_without_an_interface_here_does_nothing) {
     // Another work place's employee, a deleted one, nobody, an empty entry.
+    const QString instruction = QStringLiteral("Для входа проведите картой или введите пароль");
+    auto* label = child<QLabel>("lbl_pwd");
     for (const char* pwd : {"3333", "4444", "9999", ""}) {
         type_password(QString::fromLatin1(pwd));
         EXPECT_TRUE(visits_.empty()) << pwd;
         EXPECT_TRUE(keypad_shown()) << pwd;
         EXPECT_FALSE(child<QWidget>("pnl_buttons")->isVisible()) << pwd;
         EXPECT_EQ(edit1()->text(), QString()) << pwd;
+        // No box, but the keypad's label tells that the tap was taken.
+        if (*pwd) {
+            EXPECT_EQ(label->text(), QStringLiteral("Неверный пароль")) << pwd;
+        }
     }
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_TRUE(dialogs_.messages().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == instruction; }, 5000))
+        << "the label goes back to its instruction";
 }
 
 TEST_P(main_form, only_the_cashier_works_without_an_open_shift) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "fake_system.h"
 
@@ -21,6 +22,15 @@ int main(int argc, char** argv) {
     // The real-screen tests skip themselves where no X display is named.
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen screen is the terminal's: 1024x768 and, as with no window
+    // manager, windows without frames (its default is 800x600 with frames).
+    QTemporaryFile screen_config;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screen_config.open()) {
+        screen_config.write(R"({"windowFrameMargins": false, "screens": [{"name": "terminal", "x": 0, "y": 0,
+            "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screen_config.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen_config.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
