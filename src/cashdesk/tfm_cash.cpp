@@ -22,6 +22,7 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "shell/gui_captions.h"
 #include "shell/gui_style.h"
 #include "shell/logs.h"
 #include "shell/setting_names.h"
@@ -69,6 +70,8 @@ TFM_CASH::TFM_CASH(bool cashier, QWidget* parent) : QDialog(parent), cashier_(ca
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(48);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    // A long client or employee name ends in "…" and shows whole on a long press.
+    elide_cells_with_long_press(grid_);
     v->addWidget(grid_, 1);
 
     auto* rows = new QGridLayout;
@@ -188,6 +191,7 @@ void TFM_CASH::fill_grid() {
     grid_->setColumnWidth(3, 100);
     grid_->setColumnWidth(4, static_cast<int>(w / 7.16));
     grid_->setColumnWidth(5, static_cast<int>(w / 5.3));
+    keep_headers_whole(grid_);
     if (!bills_.isEmpty()) grid_->setCurrentCell(std::clamp(row, 0, static_cast<int>(bills_.size()) - 1), 0);
 }
 

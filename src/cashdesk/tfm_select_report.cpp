@@ -1,5 +1,6 @@
 #include "cashdesk/tfm_select_report.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,18 +32,24 @@ TFM_SELECT_REPORT::TFM_SELECT_REPORT(QWidget* parent) : QDialog(parent) {
         {report_button::salon, QStringLiteral("btn_salon_report")},
         {report_button::remains, QStringLiteral("btn_remains")},
         {report_button::material, QStringLiteral("btn_material")}};
+    // Two columns, so the chooser stays well within a 768-pixel screen.
+    auto* grid = new QGridLayout;
+    grid->setSpacing(8);
+    int i = 0;
     for (const auto& [which, name] : buttons) {
         auto* b = new QPushButton(report_button_caption(which), this);
         b->setObjectName(name);
-        b->setMinimumSize(360, 60);
-        v->addWidget(b);
+        b->setMinimumSize(300, 70);
+        grid->addWidget(b, i / 2, i % 2);
+        ++i;
         const report_button w = which;
         connect(b, &QPushButton::clicked, this, [this, w] { button_click(w); });
     }
+    v->addLayout(grid);
     auto* close = new QPushButton(QStringLiteral("Выход"), this);
     close->setObjectName(QStringLiteral("btn_exit"));
-    close->setMinimumSize(360, 60);
-    v->addWidget(close);
+    close->setMinimumSize(300, 70);
+    grid->addWidget(close, i / 2, 1);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 

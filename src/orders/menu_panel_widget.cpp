@@ -9,6 +9,7 @@
 #include "common/app_state.h"
 #include "common/money.h"
 #include "db/wp_settings.h"
+#include "shell/gui_captions.h"
 #include "shell/settings_store.h"
 
 namespace {
@@ -23,7 +24,7 @@ const QString kStyle = QStringLiteral(
     "rgb(200,200,200);"
     "border-radius:0}"
     "QPushButton[menu_kind=\"stopped\"]{background:rgb(148,148,148);color:black;border:none;border-radius:0}"
-    "QLabel#lbl_price{background:rgb(192,80,77);color:white;padding:1px 4px}"
+    "QLabel#lbl_price{background:rgb(192,80,77);color:white;padding:1px 4px;font-size:10pt}"
     "QLabel#lbl_price[zero=\"true\"]{background:black}");
 
 QPushButton* touch_button(const QString& name, const QString& caption, QWidget* parent) {
@@ -93,15 +94,12 @@ void menu_panel_widget::layout_menu() {
     const int area_w = div_menu_->width();
     const int area_h = div_menu_->height();
     const int cols = area_w / w;
-    QFont font(s.btn_font);
-    font.setPointSize(s.btn_size > 0 ? s.btn_size : 12);
     for (int d = 0; d < 1025; ++d) {
         const int top = (cols > 0 ? d / cols : d) * (h + 5) + 5;
         const int left = cols <= 1 ? 5 : (d % cols) * (w + 3) + 5;
         if (top + h > area_h) break;
         auto* b = touch_button(QStringLiteral("btn_menu_group_%1").arg(d), QString(), div_menu_);
         b->setGeometry(left, top, w, h);
-        b->setFont(font);
         b->setProperty("tag", -1);
         auto* badge = new QLabel(b);
         badge->setObjectName(QStringLiteral("lbl_price"));
@@ -141,26 +139,31 @@ bool menu_panel_widget::construct_menu() {
         QPushButton* b = buttons_[j];
         auto* badge = b->findChild<QLabel*>(QStringLiteral("lbl_price"));
         b->setProperty("tag", page[j]);
+        QString caption = m.name;
+        int badge_h = 0;
         if (m.isgroup == 1) {
             b->setProperty(kKind, (m.pos_id == 0 || m.division_id == -1) ? "nav" : "group");
-            b->setText(m.name);
             badge->hide();
         } else {
             const bool remains = s.warns_about_remains() && m.isservice != 1;
-            const QString caption =
-                remains ? QStringLiteral("(%1) %2").arg(num_text(m.remain_count), m.name) : m.name;
-            b->setText(caption.left(50));
+            if (remains) caption = QStringLiteral("(%1) %2").arg(num_text(m.remain_count), m.name);
+            caption = caption.left(50);
             b->setProperty(kKind, m.in_stop_list == 1 ? "stopped" : "item");
             badge->setText(m.in_stop_list == 1 ? QStringLiteral("В СТОП ЛИСТЕ") : num_text(m.price));
             badge->setProperty("zero", remains && m.remain_count == 0);
+            badge->style()->unpolish(badge);
+            badge->style()->polish(badge);
             badge->adjustSize();
             badge->move(b->width() - badge->width(), 0);
             badge->show();
-            badge->style()->unpolish(badge);
-            badge->style()->polish(badge);
+            badge_h = badge->height();
         }
+        // The whole name: wrapped onto up to three lines below the price,
+        // smaller type only when a word still does not fit.
+        b->setProperty("caption", caption);
         b->style()->unpolish(b);
         b->style()->polish(b);
+        fit_menu_caption(b, caption, s.btn_font, s.btn_size > 0 ? s.btn_size : 12, badge_h);
         b->show();
     }
     return true;

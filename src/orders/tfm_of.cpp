@@ -16,6 +16,7 @@
 #include "db/tdm_base.h"
 #include "orders/order_options.h"
 #include "orders/sales_forms.h"
+#include "shell/gui_captions.h"
 #include "shell/gui_style.h"
 #include "shell/settings_store.h"
 
@@ -53,6 +54,7 @@ TFM_OF::TFM_OF(QWidget* parent) : QDialog(parent) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    elide_cells_with_long_press(grid_);
     v->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
     auto* btn_new = touch(this, "btn_new_order_of", QStringLiteral("Новый счет"), "primary");
@@ -131,13 +133,26 @@ void TFM_OF::fill_of_grid() {
                 .replace(QLatin1String("clRed"), QLatin1String("red"));
             auto* label = new QLabel(html);
             label->setTextFormat(Qt::RichText);
+            label->setWordWrap(true);
             grid_->setCellWidget(i, 6, label);
         }
     }
     const int w = qMax(grid_->viewport()->width(), 600);
     const double parts[] = {1.0 / 6, 1.0 / 12, 1.0 / 6, 1.0 / 6, 1.0 / 6, 1.0 / 4};
-    for (int c = 0; c < 6; ++c) grid_->setColumnWidth(c, static_cast<int>(w * parts[c]));
+    // In the extended mode the order's lines take the rest, wrapped in their column.
+    const double share = full ? 0.7 : 1.0;
+    for (int c = 0; c < 6; ++c) grid_->setColumnWidth(c, static_cast<int>(w * parts[c] * share));
+    keep_headers_whole(grid_);
+    if (full) {
+        int used = 0;
+        for (int c = 0; c < 6; ++c) used += grid_->columnWidth(c);
+        grid_->setColumnWidth(6, qMax(200, w - used));
+    }
     grid_->resizeRowsToContents();
+    for (int i = 0; full && i < grid_->rowCount(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(grid_->cellWidget(i, 6)))
+            grid_->setRowHeight(i, qMax(grid_->rowHeight(i), label->heightForWidth(grid_->columnWidth(6))));
+    }
     if (!rows_.isEmpty()) grid_->selectRow(0);
 }
 

@@ -164,7 +164,7 @@ void TFM_SALES::build() {
     pnl_more_edits_->setObjectName(QStringLiteral("pnl_more_edits"));
     auto* mg = new QGridLayout(pnl_more_edits_);
     mg->setContentsMargins(0, 0, 0, 0);
-    mg->setSpacing(6);
+    mg->setSpacing(4);
     auto* btn_change_price = touch(pnl_more_edits_, "btn_change_price", QStringLiteral("Изм цену"));
     auto* btn_order_note = touch(pnl_more_edits_, "btn_order_note", QStringLiteral("Прим к счету"));
     auto* btn_change_quantity = touch(pnl_more_edits_, "btn_change_quantity", QStringLiteral("Изм кол-во"));
@@ -175,14 +175,15 @@ void TFM_SALES::build() {
     chk_collapsed_->setObjectName(QStringLiteral("chk_collapsed"));
     chk_collapsed_->setMinimumHeight(60);
     auto* btn_close_more = touch(pnl_more_edits_, "btn_close_more", QStringLiteral("Х"));
+    // Three to a row: four captions side by side do not fit the order half.
     mg->addWidget(btn_change_quantity, 0, 0);
     mg->addWidget(btn_change_price, 0, 1);
     mg->addWidget(pnl_manual_note, 0, 2);
-    mg->addWidget(btn_order_note, 0, 3);
-    mg->addWidget(btn_manual_discount, 1, 0);
-    mg->addWidget(btn_manual_service, 1, 1);
-    mg->addWidget(chk_collapsed_, 1, 2);
-    mg->addWidget(btn_close_more, 1, 3);
+    mg->addWidget(btn_order_note, 1, 0);
+    mg->addWidget(btn_manual_discount, 1, 1);
+    mg->addWidget(btn_manual_service, 1, 2);
+    mg->addWidget(chk_collapsed_, 2, 0, 1, 2);
+    mg->addWidget(btn_close_more, 2, 2);
     pnl_more_edits_->hide();
     left->addWidget(pnl_more_edits_);
 

@@ -11,6 +11,7 @@
 
 #include "db/wp_settings.h"
 #include "orders/stop_list.h"
+#include "shell/gui_captions.h"
 
 TFM_STOP_LIST::TFM_STOP_LIST(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_STOP_LIST"));
@@ -96,11 +97,13 @@ bool TFM_STOP_LIST::construct_menu_slist(int parent_id) {
         const menu_struct& m = store_[d];
         auto* b = new QPushButton(box_);
         b->setObjectName(QStringLiteral("btn_slist_group_%1").arg(d));
-        b->setText(m.isgroup == 1 ? m.name : m.name.left(65));
+        const QString caption = m.isgroup == 1 ? m.name : m.name.left(65);
+        b->setProperty("caption", caption);
         b->setProperty("menu_kind", m.isgroup != 1 ? "item" : (m.pos_id == 0 ? "nav" : "group"));
         const int top = (d / cols) * (h + 5) + 5;
         const int left = cols <= 1 ? 5 : (d % cols) * (w + 3) + 5;
         b->setGeometry(left, top, w, h);
+        fit_menu_caption(b, caption, QStringLiteral("Arial"), m.isgroup == 1 ? 10 : 9);
         bottom = top + h + 5;
         connect(b, &QPushButton::clicked, this, [this, d] { btn_slist_groupClick(d); });
         b->show();

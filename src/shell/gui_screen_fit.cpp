@@ -59,7 +59,10 @@ void fit_to_screen(QWidget* w) {
     }
     // The frame a window manager may add is outside the geometry.
     const QSize frame = w->frameGeometry().size() - w->geometry().size();
-    QSize size = w->size().boundedTo(screen.size() - frame).expandedTo(w->minimumSize());
+    // A window nobody sized takes the size its contents ask for, not Qt's
+    // two thirds of the screen, which would cut the captions of its buttons.
+    const QSize wanted = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint().expandedTo(w->size());
+    QSize size = wanted.boundedTo(screen.size() - frame).expandedTo(w->minimumSize());
     const QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     const QRect over = parent && parent->isVisible() ? parent->frameGeometry().intersected(screen) : screen;
     QPoint at =

@@ -75,6 +75,9 @@ QHeaderView::section { font-size: 12pt; padding: 6px; background: #dde3ea; borde
 QRadioButton, QCheckBox { min-height: 48px; spacing: 12px; }
 QRadioButton::indicator, QCheckBox::indicator { width: 32px; height: 32px; }
 QDialog#TFM_SALES QPushButton { font-size: 12pt; padding: 2px 4px; }
+QDialog#TFM_SALES QWidget#pnl_edits QPushButton, QDialog#TFM_SALES QWidget#pnl_more_edits QPushButton {
+    min-height: 54px;
+}
 QDialog#TFM_SALES QLineEdit { font-size: 13pt; min-height: 40px; }
 QDialog#TFM_SALES QLabel { font-size: 13pt; }
 QDialog#TFM_SALES QTableWidget { font-size: 12pt; }

@@ -138,10 +138,12 @@ void sync_cycle::complete() {
     write_log(QStringLiteral("Поток убит"));
     Timer.setInterval(120000);
     try {
+        // The label follows every cycle, not only one that brought rows, so
+        // the user sees the synchronisation run.
+        if (!last_time_.isEmpty())
+            emit lbl_last_sync(QStringLiteral("Последняя синхронизация\r\n") + last_time_);
         if (downloaded_ && is_sync_station(base.dbConnect())) {
             set_last_sync(base.dbConnect());
-            if (!last_time_.isEmpty())
-                emit lbl_last_sync(QStringLiteral("Последняя синхронизация\r\n") + last_time_);
             write_log(QStringLiteral("Загрузка параметров (синхронизатор)..."));
             if (load_settings().isEmpty()) emit settings_reloaded();
         }

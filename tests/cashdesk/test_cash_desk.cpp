@@ -13,6 +13,7 @@
 #include "cashdesk/gui_cashdesk_forms.h"
 #include "cashdesk/tfm_cash.h"
 #include "cashdesk/tfm_cash_options.h"
+#include "cashdesk/tfm_select_report.h"
 #include "cashdesk_fixture.h"
 #include "common/app_state.h"
 #include "db/sql.h"
@@ -21,6 +22,7 @@
 #include "orders/sales_links.h"
 #include "orders/tdm_work_base.h"
 #include "payment/payment_forms.h"
+#include "screen_check.h"
 #include "shell/gui_style.h"
 #include "shell/setting_names.h"
 #include "shell/settings_store.h"
@@ -388,6 +390,14 @@ TEST_P(cash_desk, fits_the_terminal_screen_with_touch_sized_buttons) {
                 << b->objectName().toStdString() << " lies outside";
         }
         EXPECT_GE(f.findChild<QTableWidget*>("grid_orders")->height(), 200);
+        EXPECT_EQ(screen_faults(&f, kTerminalScreen), QStringList());
+        // The report chooser over it: two columns, well within 768 pixels.
+        TFM_SELECT_REPORT chooser(&f);
+        chooser.open();
+        QApplication::processEvents();
+        EXPECT_LE(chooser.height(), 600);
+        EXPECT_EQ(screen_faults(&chooser, kTerminalScreen), QStringList());
+        chooser.reject();
     }
     qApp->setStyleSheet(QString());
     qApp->setFont(font);

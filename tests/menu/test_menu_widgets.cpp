@@ -10,6 +10,7 @@
 #include "orders/menu_panel_widget.h"
 #include "orders/tfm_combo.h"
 #include "orders/tfm_stop_list.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ class menu_widgets : public menu_db {
         QStringList out;
         for (QPushButton* b : p.buttons())
             if (b->isVisible()) out << b->text();
+        return out;
+    }
+    static QStringList shown_captions(menu_panel_widget& p) {
+        QStringList out;
+        for (QPushButton* b : p.buttons())
+            if (b->isVisible()) out << b->property("caption").toString();
         return out;
     }
     // Types text as a scanner or keyboard would, Cyrillic included.
@@ -99,6 +106,35 @@ TEST_P(menu_widgets, forty_one_entries_page_with_their_captions) {
     EXPECT_EQ(shown(*p), page(20, 39));
     // Every menu button is a comfortable touch target.
     for (QPushButton* b : p->buttons()) EXPECT_GE(qMin(b->width(), b->height()), 60);
+}
+
+// Long names of groups and dishes show whole on the buttons of the program's
+// style: wrapped below the price, the type smaller only where a word needs it.
+TEST_P(menu_widgets, long_names_show_whole_on_the_menu_buttons) {
+    program_style_scope style;
+    item(1, QStringLiteral("Весовые товары"), 0, 0, 1);
+    item(2, QStringLiteral("Горячие блюда от шеф-повара"), 0, 0, 1);
+    item(10, QStringLiteral("Борщ со сметаной"), 250, 1);
+    item(11, QStringLiteral("Пельмени домашние с бульоном и зеленью"), 300, 1);
+    item(12, QStringLiteral("Сельдь-пряностей"), 280, 1);
+    auto p = panel();
+    const auto check_page = [&](const char* what) {
+        for (QPushButton* b : p->buttons()) {
+            if (!b->isVisible()) continue;
+            const QString caption = b->property("caption").toString();
+            EXPECT_EQ(b->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), caption) << what;
+            EXPECT_LE(b->text().count(QLatin1Char('\n')), 2) << what;
+            EXPECT_EQ(text_fault(b), QString()) << what << " " << caption.toStdString();
+            for (QLabel* badge : b->findChildren<QLabel*>())
+                if (badge->isVisible()) EXPECT_EQ(text_fault(badge), QString()) << what;
+        }
+    };
+    EXPECT_EQ(shown_captions(*p),
+              (QStringList{QStringLiteral("Весовые товары"), QStringLiteral("Горячие блюда от шеф-повара")}));
+    check_page("groups");
+    click(p->buttons()[0]);
+    EXPECT_TRUE(shown_captions(*p).contains(QStringLiteral("Пельмени домашние с бульоном и зеленью")));
+    check_page("dishes");
 }
 
 TEST_P(menu_widgets, search_groups_and_a_stopped_item) {

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <thread>
 
 #include "platform/report/capture_backend.h"
@@ -13,6 +15,7 @@
 #include "platform/report/report_paint.h"
 #include "platform/report/report_preview.h"
 #include "report_fixtures.h"
+#include "screen_check.h"
 #include "test_env.h"
 
 namespace {
@@ -130,6 +133,29 @@ TEST_F(report_output, preview_window_shows_the_pages_of_the_document) {
         EXPECT_EQ(view->pageCount(), t.pages) << "the preview shows one copy";
         dlg->close();
     }
+}
+
+// The preview is worked by touch: the page as wide as the window, tool
+// buttons of touch size, a large "Закрыть", the whole window on the screen.
+TEST_F(report_output, preview_window_is_made_for_touch) {
+    program_style_scope style;
+    report_document d = rendered(QStringLiteral("big_act"));
+    QPrintPreviewDialog* dlg = create_report_preview(d);
+    dlg->setWindowState(Qt::WindowMaximized);
+    dlg->open();
+    auto* view = dlg->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(wait_for([&] { return view->pageCount() > 0; }, 5000));
+    EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    auto* close = dlg->findChild<QPushButton*>(QStringLiteral("btn_close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_GE(close->width(), 120);
+    EXPECT_EQ(screen_faults(dlg), QStringList());
+    QPointer<QPrintPreviewDialog> alive(dlg);
+    close->click();
+    EXPECT_TRUE(wait_for([&] { return alive.isNull() || !alive->isVisible(); }, 2000));
+    delete alive.data();
 }
 
 // The print-queue thread renders while the screen prints: both must come out whole.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 #include "hall/tfm_objects.h"
@@ -13,6 +14,7 @@
 #include "orders/tfm_more_options.h"
 #include "orders/tfm_of.h"
 #include "sales_fixture.h"
+#include "screen_check.h"
 #include "shell/setting_names.h"
 #include "shell/shell_rules.h"
 #include "shell/tfm_main.h"
@@ -65,6 +67,17 @@ TEST_P(order_screens, the_waiter_sees_his_open_orders_newest_number_first) {
         << lines.toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("Чай<FONT")))
         << "a line without a kitchen printer has no state";
+    // Maximised in the program's style, as the waiter gets it: the window
+    // covers the screen (no window manager needed) and no caption is cut.
+    {
+        program_style_scope style;
+        TFM_OF shown;
+        shown.setWindowState(Qt::WindowMaximized);
+        shown.show();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.frameGeometry(), shown.screen()->availableGeometry());
+        EXPECT_EQ(screen_faults(&shown, kTerminalScreen), QStringList());
+    }
     write_setting(QStringLiteral("more_data_in_of"), QString());
 }
 

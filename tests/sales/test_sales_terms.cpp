@@ -15,6 +15,7 @@
 #include "orders/tfm_more_options.h"
 #include "orders/tfm_of.h"
 #include "sales_fixture.h"
+#include "screen_check.h"
 #include "shell/gui_style.h"
 #include "shell/setting_names.h"
 #include "shell/shell_rules.h"
@@ -296,6 +297,7 @@ TEST_P(sales_terms, every_touch_target_fits_the_waiter_screen) {
             EXPECT_TRUE(screen.contains(QRect(w->mapTo(&f, QPoint(0, 0)), w->size()))) << what << " " << name;
         }
         EXPECT_GE(f.findChild<QWidget*>(QStringLiteral("order_grid"))->height(), 150) << what;
+        EXPECT_EQ(screen_faults(&f, kTerminalScreen), QStringList()) << what;
     };
     auto f = open_screen(0);
     for (const char* caption : {"Борщ", "Котлета", "Чай"}) press_menu(*f, QString::fromUtf8(caption));

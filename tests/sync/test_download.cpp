@@ -1,4 +1,5 @@
 // Schema steps, download and the cycle against the simulator, on both engines.
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <thread>
@@ -298,6 +299,16 @@ TEST_P(download, the_cycle_runs_on_its_own_thread_and_a_payment_held_open_loses_
     EXPECT_EQ(count(QStringLiteral("d_order")), 2);
     EXPECT_GT(count(QStringLiteral("s_items")), 50);
     EXPECT_FALSE(app_state().settings_missing);  // the synchronising station reloaded its settings
+    // The "last synchronisation" label moves after every cycle, also one that
+    // brought nothing new.
+    QSignalSpy label(&cycle, &sync_cycle::lbl_last_sync);
+    for (int run = 1; run <= 2; ++run) {
+        cycle.on_timer();
+        ASSERT_TRUE(cycle.running()) << run;
+        ASSERT_TRUE(cycle.wait_idle(60000)) << run;
+        ASSERT_EQ(label.count(), run);
+        EXPECT_TRUE(label.last().at(0).toString().startsWith(QStringLiteral("Последняя синхронизация\r\n")));
+    }
     cycle.set_uploader({}, {});
 }
 
