@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "shell/settings_store.h"
+#include "common/settings_store.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

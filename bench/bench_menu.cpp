@@ -15,6 +15,7 @@
 #include "common/app_paths.h"
 #include "common/app_state.h"
 #include "common/formats.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
@@ -23,7 +24,6 @@
 #include "orders/sales_menu.h"
 #include "orders/tdm_work_base.h"
 #include "schema_steps.h"
-#include "shell/settings_store.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // The rules of the cash desk screen that need no window: the bills of the
 // shift, the checks before a payment, the shift note and the reports behind

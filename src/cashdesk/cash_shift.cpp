@@ -6,14 +6,15 @@
 #include "common/app_state.h"
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/logs.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "orders/passwords.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "dialogs/dialogs.h"
+#include "journal/action_journal.h"
 
 namespace {
 
@@ -144,29 +145,4 @@ bool cash_desk_close_shift() {
         }
     }
     return close_change();
-}
-
-QString shown_datetime(const QVariant& v) {
-    if (v.isNull()) return QString();
-    QDateTime t = v.toDateTime();
-    if (!t.isValid()) t = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid()) return v.toString();
-    return fmt_datetime(t);
-}
-
-QString shift_period_text(int change_id) {
-    if (change_id == 0) change_id = TDM_BASE::instance().get_change_id();
-    try {
-        QSqlQuery q =
-            sql_exec(main_db(), QStringLiteral("SELECT dtopen,dtclosed,closed FROM d_changes WHERE id=?"),
-                     {change_id});
-        if (!q.next()) return QStringLiteral("--.--.--");
-        const QString open = shown_datetime(q.value(0));
-        if (q.value(2).toInt() == 1)
-            return QStringLiteral("ОТ: ") + open + QStringLiteral(" ДО: ") + shown_datetime(q.value(1));
-        return QStringLiteral("ОТ: ") + open + QStringLiteral(" ДО: --:--:--");
-    } catch (const db_error& e) {
-        write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
-        return QStringLiteral("--.--.--");
-    }
 }

@@ -23,9 +23,3 @@ bool cash_desk_close_shift();
 // The shift holds an unpaid bill / a bill without an employee. Throw db_error.
 bool shift_has_unpaid_bills(int change_id);
 bool shift_has_bills_without_employee(int change_id);
-
-// "ОТ: <open> ДО: <closed>", "ОТ: <open> ДО: --:--:--" while open, "--.--.--"
-// without a shift; change id 0 is the current shift.
-QString shift_period_text(int change_id = 0);
-// A date-time read from either engine, as the program shows it.
-QString shown_datetime(const QVariant& v);

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "common/busy_guard.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "common/parse_amount.h"
-#include "payment/fiscal_registrar.h"
-#include "payment/fr_shtrih.h"
+#include "dialogs/dialogs.h"
+#include "payment/registrar/fiscal_registrar.h"
+#include "payment/registrar/fr_shtrih.h"
 #include "platform/devices/device_error.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "cashdesk/tfm_cash_options.h"
 #include "cashdesk/tfm_change_fr.h"
 #include "cashdesk/tfm_select_report.h"
+#include "dialogs/screen_registry.h"
 #include "orders/sales_links.h"
-#include "shell/shell_rules.h"
 
 void gui_cashdesk_forms::show_cash_options() {
     TFM_CASH_OPTIONS form;

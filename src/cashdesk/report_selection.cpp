@@ -2,8 +2,8 @@
 
 #include "cashdesk/cashdesk_forms.h"
 #include "cashdesk/tdm_reports.h"
-#include "orders/passwords.h"
-#include "shell/dialogs.h"
+#include "db/passwords.h"
+#include "dialogs/dialogs.h"
 
 QString report_button_caption(report_button b) {
     switch (b) {

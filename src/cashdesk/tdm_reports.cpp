@@ -6,18 +6,18 @@
 #include <cmath>
 #include <optional>
 
-#include "cashdesk/cash_shift.h"
 #include "cashdesk/cashdesk_forms.h"
+#include "cashdesk/shift_period.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "payment/fiscal_registrar.h"
-#include "payment/tdm_print.h"
+#include "dialogs/dialogs.h"
+#include "payment/printing/tdm_print.h"
+#include "payment/registrar/fiscal_registrar.h"
 #include "platform/report/print_backend.h"
 #include "platform/report/report.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #include "cashdesk/cashdesk_forms.h"
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 #include "loyalty/loyalty_forms.h"
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
-#include "shell/logs.h"
 
 TFM_ADD_MONEY::TFM_ADD_MONEY(const QString& kind, QWidget* parent) : QDialog(parent), type_d(kind) {
     setObjectName(QStringLiteral("TFM_ADD_MONEY"));

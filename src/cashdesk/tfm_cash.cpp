@@ -14,19 +14,20 @@
 
 #include "cashdesk/cash_shift.h"
 #include "cashdesk/cashdesk_forms.h"
+#include "cashdesk/shift_period.h"
 #include "common/app_state.h"
 #include "common/busy_guard.h"
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/logs.h"
 #include "common/money.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/gui_captions.h"
-#include "shell/gui_style.h"
-#include "shell/logs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "dialogs/gui_captions.h"
+#include "dialogs/gui_style.h"
 
 TFM_CASH::TFM_CASH(bool cashier, QWidget* parent) : QDialog(parent), cashier_(cashier) {
     setObjectName(QStringLiteral("TFM_CASH"));

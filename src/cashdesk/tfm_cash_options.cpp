@@ -5,8 +5,8 @@
 
 #include "cashdesk/cash_desk.h"
 #include "cashdesk/tdm_reports.h"
-#include "orders/passwords.h"
-#include "shell/dialogs.h"
+#include "db/passwords.h"
+#include "dialogs/dialogs.h"
 
 TFM_CASH_OPTIONS::TFM_CASH_OPTIONS(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_CASH_OPTIONS"));

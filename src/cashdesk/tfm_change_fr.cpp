@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "cashdesk/change_fr.h"
-#include "shell/dialogs.h"
+#include "dialogs/dialogs.h"
 
 TFM_CHANGE_FR::TFM_CHANGE_FR(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_CHANGE_FR"));

@@ -6,11 +6,11 @@
 
 #include "common/app_state.h"
 #include "common/formats.h"
+#include "common/logs.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
-#include "shell/settings_store.h"
+#include "dialogs/dialogs.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "common/app_paths.h"
 #include "common/app_state.h"
 #include "common/busy_guard.h"
+#include "common/logs.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/sqlcipher_file.h"
 #include "db/sqlite_functions.h"
+#include "dialogs/dialogs.h"
 #include "platform/system/system.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 
 namespace {
 

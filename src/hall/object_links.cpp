@@ -3,9 +3,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
-#include "shell/logs.h"
 
 namespace {
 

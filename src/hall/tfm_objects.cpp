@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
-#include "shell/logs.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 
 TFM_OBJECTS::TFM_OBJECTS(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_OBJECTS"));

@@ -3,12 +3,12 @@
 #include <QSqlQuery>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "common/parse_amount.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
+#include "dialogs/dialogs.h"
 #include "sync/tdm_http.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // Certificates and the client's deposit, settled with the back office at the
 // moment they are used. None of these may run inside a local transaction: a

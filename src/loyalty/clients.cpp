@@ -6,14 +6,14 @@
 
 #include "common/app_state.h"
 #include "common/clock.h"
+#include "common/logs.h"
 #include "common/money.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "dialogs/dialogs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // Clients and their discount cards: the client list with its search, the
 // client's summary and the choice of a client with its price type and

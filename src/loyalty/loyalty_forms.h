@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // The client forms opened from other screens (sales screen, cash in, journal,
 // delivery requests). The program installs the real forms; tests install a

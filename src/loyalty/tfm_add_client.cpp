@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
-#include "shell/gui_text_keyboard.h"
-#include "shell/logs.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
+#include "dialogs/gui_text_keyboard.h"
 #include "sync/tdm_http.h"
 
 namespace {

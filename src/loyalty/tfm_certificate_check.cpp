@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 #include "loyalty/certificates.h"
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
 #include "sync/tdm_http.h"
 
 TFM_CERTIFICATE_CHECK::TFM_CERTIFICATE_CHECK(const QString& mode, int certificate_kind, QWidget* parent)

@@ -12,12 +12,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 #include "loyalty/loyalty_forms.h"
-#include "orders/passwords.h"
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
 #include "sync/tdm_http.h"
 
 TFM_SELECT_CLIENT::TFM_SELECT_CLIENT(QWidget* parent) : QDialog(parent) {

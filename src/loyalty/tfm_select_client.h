@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include "common/order_types.h"
 #include "loyalty/clients.h"
-#include "orders/order_types.h"
 
 class QComboBox;
 class QLabel;

@@ -2,12 +2,12 @@
 
 #include <QSqlQuery>
 
+#include "common/logs.h"
 #include "common/money.h"
 #include "common/parse_amount.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
+#include "dialogs/dialogs.h"
 
 namespace {
 QSqlDatabase main_db() {

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // The choice of a combo's components, without widgets: groups with their
 // minimum and maximum, defaults, the group surcharge, notes and quantity.

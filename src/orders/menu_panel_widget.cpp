@@ -8,9 +8,9 @@
 
 #include "common/app_state.h"
 #include "common/money.h"
+#include "common/settings_store.h"
 #include "db/wp_settings.h"
-#include "shell/gui_captions.h"
-#include "shell/settings_store.h"
+#include "dialogs/gui_captions.h"
 
 namespace {
 

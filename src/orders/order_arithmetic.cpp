@@ -1,10 +1,10 @@
 #include "orders/order_arithmetic.h"
 
+#include "common/logs.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/logs.h"
 
 long long whole_units(double x) {
     return round_int(x * 10) / 10;

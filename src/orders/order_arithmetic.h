@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // The line and order arithmetic that every writer of an order uses: the sales
 // screen while an order is edited and the re-sum of a stored order.

@@ -3,12 +3,12 @@
 #include <QSqlQuery>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "loyalty/certificates.h"
-#include "shell/logs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // Reading a stored order back for the sales screen, and removing deferred
 // orders. `type_` empty reads d_order/t_order, "temp" the deferred tables.

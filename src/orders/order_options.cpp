@@ -4,12 +4,13 @@
 #include <QSqlRecord>
 
 #include "common/app_state.h"
+#include "common/logs.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
-#include "orders/passwords.h"
+#include "journal/action_journal.h"
 #include "orders/sales_links.h"
-#include "shell/logs.h"
 #include "sync/tdm_http.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "shell/dialogs.h"
+#include "dialogs/dialogs.h"
 
 // The rules behind the open-orders list, the order options and the order
 // reload; the forms only show them.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "shell/dialogs.h"
+#include "dialogs/dialogs.h"
 
 // The order-taking forms that other screens open: the sales screen, the
 // open-orders list, the order options, the order reload and the table picker.

@@ -1,69 +1,7 @@
 #include "orders/sales_links.h"
 
-#include "loyalty/loyalty_forms.h"
-#include "payment/payment_flow.h"
-#include "payment/payment_forms.h"
-#include "payment/tdm_print.h"
-
-namespace {
-
-const QString kPrintError = QStringLiteral("Ошибка печати");
-
-}  // namespace
-
-sales_links_t default_sales_links() {
-    sales_links_t l;
-    l.print_sub_ord = [](int order_id, QSqlDatabase con, const QString& kind) {
-        QString error;
-        if (print_sub_ord(order_id, con, kind, &error)) return QString();
-        return error.isEmpty() ? kPrintError : error;
-    };
-    l.print_order = [](int order_id, QSqlDatabase con, int note) {
-        return print_order(order_id, con, note != 0) ? QString() : kPrintError;
-    };
-    l.print_ord_pay = [](int order_id, const QString& points, int note) {
-        QString error;
-        return print_ord_pay(order_id, points, note != 0, &error) ? QString()
-                                                                  : (error.isEmpty() ? kPrintError : error);
-    };
-    l.show_pay_form = [](int& pay_id, double& amount, arr_pay_type& parts, bool unattended, int discount_id,
-                         int interface_code, int client_id, double total) {
-        return show_pay_form(pay_id, amount, parts, unattended, discount_id, interface_code, client_id,
-                             total);
-    };
-    l.pay_chosen = [](order_header_struct& header, order_table_type& lines, int pay_id, double amount,
-                      const arr_pay_type& parts, int interface_code, bool save_first, int& deferred_id) {
-        payment_request r;
-        r.caller = save_first ? payment_caller::counter_sale : payment_caller::waiter;
-        r.header = header;
-        if (save_first && deferred_id > 0) {
-            r.header.id = 0;
-            r.deferred_id = deferred_id;
-        }
-        r.header.sum_from_client = amount;
-        r.lines = lines;
-        r.pay_id = pay_id;
-        r.sum_from_client = amount;
-        r.parts = parts;
-        r.interface_p = interface_code;
-        r.client_id = header.client_id;
-        const payment_result result = complete_payment(r);
-        if (result.order_id > 0) {
-            header.id = result.order_id;
-            deferred_id = 0;
-        }
-        if (!result.paid) return false;
-        header.payment_id = pay_id;
-        header.sum_from_client = amount;
-        header.closed = 1;
-        return true;
-    };
-    l.select_client = [](client_struct& client, discount_struct& discount, const QString& card_code,
-                         int client_id) { return select_client(client, discount, card_code, client_id); };
-    return l;
-}
-
+// Empty until the program wires its subsystems in (`default_sales_links`).
 sales_links_t& sales_links() {
-    static sales_links_t links = default_sales_links();
+    static sales_links_t links;
     return links;
 }

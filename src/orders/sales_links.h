@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "orders/order_types.h"
-#include "shell/dialogs.h"
+#include "common/order_types.h"
+#include "dialogs/dialogs.h"
 
 // What the sales screen asks of other subsystems: printing, payment, the
 // client choice, gifts, the hall plan, timed places, the salon and the chat.
@@ -62,7 +62,5 @@ struct sales_links_t {
     std::function<bool(int employee_id, int order_id)> change_employee;
 };
 
-// The links as the program has them: printing, payment and the client
-// choice wired to their subsystems; the later screens still empty.
-sales_links_t default_sales_links();
+// The links the sales screen calls; empty until the program installs them.
 sales_links_t& sales_links();

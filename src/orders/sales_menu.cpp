@@ -7,6 +7,7 @@
 
 #include "common/app_state.h"
 #include "common/clock.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "common/parse_amount.h"
 #include "db/sql.h"
@@ -15,7 +16,6 @@
 #include "db/wp_settings.h"
 #include "orders/order_arithmetic.h"
 #include "orders/tdm_work_base.h"
-#include "shell/logs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "orders/order_types.h"
-#include "shell/dialogs.h"
+#include "common/order_types.h"
+#include "dialogs/dialogs.h"
 
 // The touch menu of the sales screen without its widgets: where the buttons
 // come from, which price they carry, paging, search, and how a press or a

@@ -4,22 +4,23 @@
 #include <QSqlRecord>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "common/parse_amount.h"
+#include "common/settings_store.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "hall/object_links.h"
+#include "journal/action_journal.h"
 #include "loyalty/certificates.h"
 #include "orders/order_arithmetic.h"
-#include "orders/passwords.h"
 #include "orders/sales_forms.h"
 #include "orders/sales_links.h"
 #include "orders/sales_menu.h"
 #include "orders/tdm_work_base.h"
-#include "payment/customer_display.h"
-#include "shell/logs.h"
-#include "shell/settings_store.h"
+#include "payment/registrar/customer_display.h"
 #include "sync/tdm_http.h"
 
 namespace {

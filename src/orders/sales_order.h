@@ -4,9 +4,9 @@
 #include <QString>
 #include <functional>
 
+#include "common/order_types.h"
+#include "dialogs/dialogs.h"
 #include "orders/order_loading.h"
-#include "orders/order_types.h"
-#include "shell/dialogs.h"
 
 // The order being edited on the sales screen and every rule of editing it:
 // lines, refusals, notes, discount and service, client, table and guests,

@@ -3,11 +3,12 @@
 #include <QSqlQuery>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
+#include "dialogs/dialogs.h"
+#include "journal/action_journal.h"
 
 namespace {
 QSqlDatabase main_db() {

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // The stop list: items the kitchen cannot make now, shared by every screen
 // of the local database. Items are stopped by item, not by menu position.

@@ -6,15 +6,16 @@
 #include "common/app_state.h"
 #include "common/clock.h"
 #include "common/formats.h"
+#include "common/logs.h"
 #include "common/money.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "dialogs/dialogs.h"
+#include "journal/action_journal.h"
 #include "loyalty/certificates.h"
 #include "orders/order_arithmetic.h"
-#include "orders/passwords.h"
-#include "shell/dialogs.h"
-#include "shell/logs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 // Writes orders to the local database: saving, updating, re-summing,
 // numbering within the shift, printing and payment marks, the stock

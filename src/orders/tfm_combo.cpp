@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/money.h"
-#include "shell/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "common/app_state.h"
 #include "common/clock.h"
 #include "common/money.h"
+#include "common/settings_store.h"
 #include "db/tdm_base.h"
+#include "dialogs/gui_captions.h"
+#include "dialogs/gui_style.h"
 #include "orders/order_options.h"
 #include "orders/sales_forms.h"
-#include "shell/gui_captions.h"
-#include "shell/gui_style.h"
-#include "shell/settings_store.h"
 
 namespace {
 

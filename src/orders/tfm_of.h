@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "shell/dialogs.h"
+#include "dialogs/dialogs.h"
 
 class QCheckBox;
 class QLabel;

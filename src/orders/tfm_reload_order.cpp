@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "common/clock.h"
+#include "dialogs/dialogs.h"
 #include "orders/order_options.h"
-#include "shell/dialogs.h"
 
 TFM_RELOAD_ORDER::TFM_RELOAD_ORDER(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_RELOAD_ORDER"));

@@ -18,18 +18,18 @@
 
 #include "common/app_state.h"
 #include "common/clock.h"
+#include "common/logs.h"
 #include "common/money.h"
+#include "common/settings_store.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "dialogs/gui_style.h"
 #include "hall/object_links.h"
 #include "orders/menu_panel_widget.h"
-#include "orders/passwords.h"
 #include "orders/sales_links.h"
-#include "payment/customer_display.h"
-#include "shell/gui_style.h"
-#include "shell/logs.h"
-#include "shell/settings_store.h"
+#include "payment/registrar/customer_display.h"
 
 namespace {
 

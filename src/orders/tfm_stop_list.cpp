@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "db/wp_settings.h"
+#include "dialogs/gui_captions.h"
 #include "orders/stop_list.h"
-#include "shell/gui_captions.h"
 
 TFM_STOP_LIST::TFM_STOP_LIST(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_STOP_LIST"));

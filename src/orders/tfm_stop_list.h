@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "orders/order_types.h"
+#include "common/order_types.h"
 
 class QPushButton;
 class QScrollArea;

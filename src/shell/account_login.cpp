@@ -1,8 +1,8 @@
 #include "shell/account_login.h"
 
-#include "shell/dialogs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
+#include "dialogs/dialogs.h"
 #include "sync/tdm_http.h"
 
 bool account_login(QSqlDatabase connect, bool allow_form) {

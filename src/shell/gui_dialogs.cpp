@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "dialogs/tfm_key_board.h"
+#include "dialogs/tfm_message.h"
+#include "dialogs/tfm_multiple_choose_disc_item.h"
+#include "dialogs/tfm_order_note.h"
+#include "dialogs/tfm_virtual_board.h"
 #include "loyalty/tfm_certificate_check.h"
+#include "orders/tfm_combo.h"
 #include "shell/tfm_check_files.h"
 #include "shell/tfm_first_start_help.h"
-#include "shell/tfm_key_board.h"
 #include "shell/tfm_login.h"
 #include "shell/tfm_logo.h"
-#include "shell/tfm_message.h"
-#include "shell/tfm_multiple_choose_disc_item.h"
-#include "shell/tfm_order_note.h"
-#include "shell/tfm_virtual_board.h"
 
 gui_dialogs::gui_dialogs() = default;
 gui_dialogs::~gui_dialogs() = default;
@@ -106,4 +107,9 @@ void gui_dialogs::show_splash() {
 
 void gui_dialogs::hide_splash() {
     if (logo_) logo_->hide();
+}
+
+bool gui_dialogs::show_combo(int item_id, const QString& item_name, const order_header_struct&,
+                             complex_array_type& components, double& price, double& count) {
+    return run_combo_form(item_id, item_name, components, price, count);
 }

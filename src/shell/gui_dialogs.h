@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <memory>
 
-#include "shell/dialogs.h"
-#include "shell/tfm_inf_form.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/tfm_inf_form.h"
 
 class TFM_KEY_BOARD;
 class TFM_LOGO;
@@ -29,6 +29,8 @@ class gui_dialogs : public Dialogs {
     bool check_files() override;
     int show_first_start_help(bool mysql_page, bool& sync_station) override;
     bool login_form() override;
+    bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,
+                    complex_array_type& components, double& price, double& count) override;
     void show_splash() override;
     void hide_splash() override;
 

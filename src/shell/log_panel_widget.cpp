@@ -1,6 +1,6 @@
 #include "shell/log_panel_widget.h"
 
-#include "shell/logs.h"
+#include "common/logs.h"
 
 log_panel_widget::log_panel_widget(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("Memo1"));

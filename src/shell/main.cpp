@@ -10,27 +10,26 @@
 #include "common/app_paths.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 #include "hall/object_links.h"
 #include "loyalty/gui_loyalty_forms.h"
-#include "orders/gui_order_dialogs.h"
 #include "orders/gui_sales_forms.h"
 #include "orders/sales_forms.h"
 #include "orders/tdm_work_base.h"
-#include "payment/fiscal_registrar.h"
-#include "payment/payment_flow.h"
-#include "payment/tdm_print.h"
-#include "payment/tfm_pay_form.h"
-#include "payment/tfm_print_sticker.h"
+#include "payment/pay/payment_flow.h"
+#include "payment/pay/tfm_pay_form.h"
+#include "payment/printing/tdm_print.h"
+#include "payment/printing/tfm_print_sticker.h"
+#include "payment/registrar/fiscal_registrar.h"
 #include "platform/report/gui_report_preview.h"
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
 #include "quorvala_build.h"
-#include "shell/dialogs.h"
 #include "shell/gui_dialogs.h"
-#include "shell/gui_style.h"
+#include "shell/program_services.h"
 #include "shell/shell_rules.h"
 #include "shell/tfm_main.h"
-#include "sync/program_services.h"
 #include "sync/sync_cycle.h"
 #include "sync/tdm_http.h"
 
@@ -57,7 +56,7 @@ int main(int argc, char* argv[]) {
     if (lock < 0) return refuse_start(QStringLiteral("Невозможно создать мьютекс"));
     if (lock == 1) return refuse_start(QStringLiteral("Программа уже запущена"));
 
-    gui_order_dialogs dialogs;
+    gui_dialogs dialogs;
     install_dialogs(&dialogs);
     gui_loyalty_forms loyalty;
     install_loyalty_forms(&loyalty);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "dialogs/screen_registry.h"
+
 // Rules of the work place's shell that need no screen: the card reader's
 // service codes, the employee's interfaces, the journal texts and the screens
 // registered for each interface value.
@@ -50,20 +52,3 @@ QString interface_journal_name(int value);
 // The journal texts of entering and leaving a screen.
 QString interface_enter_text(int value, const QString& employee_name);
 QString interface_exit_text(int value, const QString& employee_name);
-
-// Work screens by interface value. Filled from main; tests substitute their
-// own. A value without a screen opens nothing.
-class screen_registry {
-  public:
-    using opener = std::function<void()>;
-    void add(int value, opener open);
-    void remove(int value);
-    void clear();
-    bool has(int value) const;
-    // Opens the screen and returns when it closes; false when none is registered.
-    bool open(int value) const;
-
-  private:
-    std::map<int, opener> screens_;
-};
-screen_registry& screens();

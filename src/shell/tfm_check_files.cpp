@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 
 TFM_CHECK_FILES::TFM_CHECK_FILES(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_CHECK_FILES"));

@@ -10,11 +10,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/tdm_base.h"
-#include "shell/dialogs.h"
-#include "shell/gui_style.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 
 namespace {
 QString setting_text(const char* name) {

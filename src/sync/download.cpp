@@ -11,11 +11,11 @@
 #include <atomic>
 
 #include "common/clock.h"
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/logs.h"
 #include "sync/schema_update.h"
 #include "sync/tdm_http.h"
 

@@ -1,9 +1,9 @@
 #include "sync/schema_update.h"
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
-#include "shell/logs.h"
 #include "sync/tdm_http.h"
 
 namespace {

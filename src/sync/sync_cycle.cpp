@@ -5,11 +5,11 @@
 
 #include "common/app_state.h"
 #include "common/busy_guard.h"
+#include "common/logs.h"
 #include "db/load_settings.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/logs.h"
 #include "sync/download.h"
 #include "sync/tdm_http.h"
 

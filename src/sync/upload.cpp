@@ -14,10 +14,10 @@
 #include <span>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "common/money.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
-#include "shell/logs.h"
 #include "sync/json_writer.h"
 #include "sync/tdm_http.h"
 

@@ -3,8 +3,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "common/settings_store.h"
 #include "db_fixture.h"
-#include "shell/settings_store.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
 #include "tcp_proxy.h"

@@ -1,18 +1,18 @@
 #include "cashdesk_fixture.h"
 
 #include "common/app_state.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "loyalty/loyalty_forms.h"
-#include "orders/passwords.h"
 #include "orders/sales_forms.h"
-#include "payment/fiscal_registrar.h"
-#include "payment/tdm_print.h"
+#include "payment/printing/tdm_print.h"
+#include "payment/registrar/fiscal_registrar.h"
 #include "platform/devices/device_factory.h"
 #include "platform/report/print_backend.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 
 void cashdesk_test::SetUp() {
     db_test::SetUp();

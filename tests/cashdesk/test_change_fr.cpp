@@ -7,7 +7,7 @@
 #include "cashdesk/change_fr.h"
 #include "cashdesk/tfm_change_fr.h"
 #include "cashdesk_fixture.h"
-#include "payment/fiscal_registrar.h"
+#include "payment/registrar/fiscal_registrar.h"
 
 class change_fr : public cashdesk_test {
   protected:

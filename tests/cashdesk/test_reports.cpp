@@ -3,11 +3,11 @@
 
 #include "cashdesk/tdm_reports.h"
 #include "cashdesk_fixture.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
 #include "platform/report/report.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 
 class shift_reports : public cashdesk_test {
   protected:

@@ -1,13 +1,14 @@
 // Opening and closing the shift: every guard, the Z report on the registrar
 // emulator, the mail queue and the total report printed at closing.
 #include "cashdesk/cash_shift.h"
+#include "cashdesk/shift_period.h"
 #include "cashdesk_fixture.h"
 #include "common/app_state.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 
 class shift : public cashdesk_test {
   protected:

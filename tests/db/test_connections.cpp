@@ -4,11 +4,11 @@
 #include <QSqlQuery>
 
 #include "common/app_paths.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db_fixture.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 #include "tcp_proxy.h"
 
 namespace {

@@ -4,13 +4,14 @@
 #include <thread>
 
 #include "common/app_state.h"
+#include "common/logs.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
 #include "db_fixture.h"
-#include "shell/logs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "journal/action_journal.h"
 
 class tdm_base : public db_test {};
 QV_INSTANTIATE_ENGINES(tdm_base);

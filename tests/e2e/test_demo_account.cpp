@@ -5,10 +5,10 @@
 
 #include "common/app_state.h"
 #include "db/load_settings.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
-#include "orders/passwords.h"
 #include "road_fixture.h"
 #include "sync/download.h"
 

@@ -4,11 +4,11 @@
 #include <QVariantList>
 
 #include "common/app_state.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
 #include "db_fixture.h"
 #include "loyalty/clients.h"
-#include "shell/settings_store.h"
 
 // A trading point (id 1) with a small client tree:
 //   1 "Постоянные гости" (folder): 11 Ковалёв (card 100001, 35000 spent, 150 points,

@@ -3,11 +3,11 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include "common/setting_names.h"
 #include "loyalty/clients.h"
 #include "loyalty/loyalty_forms.h"
 #include "loyalty_fixture.h"
 #include "scripted_loyalty.h"
-#include "shell/setting_names.h"
 
 namespace {
 

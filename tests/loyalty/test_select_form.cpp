@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "dialogs/gui_style.h"
 #include "loyalty/loyalty_forms.h"
 #include "loyalty/tfm_select_client.h"
 #include "loyalty_fixture.h"
-#include "shell/gui_style.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
 

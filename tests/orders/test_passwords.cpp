@@ -1,12 +1,12 @@
 #include <QCryptographicHash>
 
 #include "common/app_state.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db_fixture.h"
-#include "orders/passwords.h"
 #include "orders/tdm_work_base.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 
 namespace {
 

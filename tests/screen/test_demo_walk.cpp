@@ -12,13 +12,13 @@
 #include <QTableWidget>
 
 #include "cashdesk/gui_cashdesk_forms.h"
+#include "dialogs/gui_style.h"
 #include "hall/object_links.h"
 #include "orders/gui_order_dialogs.h"
 #include "orders/gui_sales_forms.h"
-#include "payment/payment_flow.h"
-#include "payment/tfm_pay_form.h"
+#include "payment/pay/payment_flow.h"
+#include "payment/pay/tfm_pay_form.h"
 #include "road_fixture.h"
-#include "shell/gui_style.h"
 #include "shell/shell_rules.h"
 #include "window_hands.h"
 

@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QSettings>
 
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "test_env.h"
 
 using settings_store = qv_test;

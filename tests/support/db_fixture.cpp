@@ -5,11 +5,11 @@
 #include <QSqlQuery>
 #include <atomic>
 
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "schema_steps.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 
 mysql_server test_mysql_server() {
     mysql_server s;

@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QtMath>
 
-#include "shell/gui_screen_fit.h"
-#include "shell/gui_style.h"
+#include "dialogs/gui_screen_fit.h"
+#include "dialogs/gui_style.h"
 
 namespace {
 

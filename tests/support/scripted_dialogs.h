@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "shell/dialogs.h"
+#include "dialogs/dialogs.h"
 
 // Answers the program's dialogs from a queue and records every text shown.
 // A message nobody expected fails the test.

@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "shell/settings_store.h"
+#include "common/settings_store.h"
 #include "sync/tdm_http.h"
 
 simulator::simulator(bo_server_options options) {

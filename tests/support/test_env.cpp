@@ -5,8 +5,8 @@
 #include "common/app_paths.h"
 #include "common/app_state.h"
 #include "common/formats.h"
+#include "common/logs.h"
 #include "db/tdm_base.h"
-#include "shell/logs.h"
 
 void qv_test::SetUp() {
     ASSERT_TRUE(tmp_.isValid());

@@ -5,14 +5,14 @@
 #include <thread>
 
 #include "common/app_state.h"
+#include "common/logs.h"
 #include "db/load_settings.h"
+#include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "db_fixture.h"
-#include "orders/passwords.h"
 #include "schema_steps.h"
-#include "shell/logs.h"
 #include "simulator_fixture.h"
 #include "sync/download.h"
 #include "sync/schema_update.h"

@@ -10,12 +10,12 @@
 
 #include <thread>
 
+#include "common/logs.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db_fixture.h"
-#include "shell/logs.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 #include "sync/tdm_http.h"
 #include "tcp_proxy.h"
 

@@ -2,11 +2,11 @@
 #include <QSqlQuery>
 
 #include "common/app_state.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db_fixture.h"
-#include "shell/setting_names.h"
-#include "shell/settings_store.h"
 #include "simulator_fixture.h"
 #include "sync/tdm_http.h"
 

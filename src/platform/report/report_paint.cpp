@@ -14,8 +14,8 @@
 #include <QTextTable>
 #include <memory>
 
+#include "common/logs.h"
 #include "platform/report/report_document.h"
-#include "shell/logs.h"
 
 // The text layout takes lengths of formats (margins, line heights, padding,
 // borders) in screen pixels and scales them to the device itself.

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include "common/logs.h"
 #include "platform/report/report_document.h"
-#include "shell/logs.h"
 
 namespace {
 std::atomic<report_previewer*> g_previewer{nullptr};

@@ -11,7 +11,7 @@
 #include <ctime>
 #endif
 
-#include "shell/logs.h"
+#include "common/logs.h"
 
 namespace {
 
