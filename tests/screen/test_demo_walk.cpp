@@ -14,22 +14,22 @@
 #include "cashdesk/gui_cashdesk_forms.h"
 #include "dialogs/gui_style.h"
 #include "hall/object_links.h"
-#include "orders/gui_order_dialogs.h"
 #include "orders/gui_sales_forms.h"
 #include "payment/pay/payment_flow.h"
 #include "payment/pay/tfm_pay_form.h"
 #include "road_fixture.h"
+#include "shell/gui_dialogs.h"
 #include "shell/shell_rules.h"
 #include "window_hands.h"
 
 namespace {
 
 // The program's dialogs; every message it shows is written down.
-class seen_dialogs : public gui_order_dialogs {
+class seen_dialogs : public gui_dialogs {
   public:
     bool show_message(const QString& text, const QString& kind, bool auto_close, int interval) override {
         messages << text;
-        return gui_order_dialogs::show_message(text, kind, auto_close, interval);
+        return gui_dialogs::show_message(text, kind, auto_close, interval);
     }
     QStringList messages;
 };
