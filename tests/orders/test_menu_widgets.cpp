@@ -126,7 +126,9 @@ TEST_P(menu_widgets, long_names_show_whole_on_the_menu_buttons) {
             EXPECT_LE(b->text().count(QLatin1Char('\n')), 2) << what;
             EXPECT_EQ(text_fault(b), QString()) << what << " " << caption.toStdString();
             for (QLabel* badge : b->findChildren<QLabel*>())
-                if (badge->isVisible()) EXPECT_EQ(text_fault(badge), QString()) << what;
+                if (badge->isVisible()) {
+                    EXPECT_EQ(text_fault(badge), QString()) << what;
+                }
         }
     };
     EXPECT_EQ(shown_captions(*p),
