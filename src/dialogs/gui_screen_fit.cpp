@@ -62,7 +62,9 @@ void fit_to_screen(QWidget* w) {
     // A window nobody sized takes the size its contents ask for, not Qt's
     // two thirds of the screen, which would cut the captions of its buttons.
     const QSize wanted = w->testAttribute(Qt::WA_Resized) ? w->size() : w->sizeHint().expandedTo(w->size());
-    QSize size = wanted.boundedTo(screen.size() - frame).expandedTo(w->minimumSize());
+    // Within the window's own limits too: a fixed width wins over the hint.
+    const QSize size =
+        wanted.boundedTo(screen.size() - frame).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
     const QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     const QRect over = parent && parent->isVisible() ? parent->frameGeometry().intersected(screen) : screen;
     QPoint at =

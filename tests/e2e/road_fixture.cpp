@@ -178,14 +178,14 @@ void road_test::press_menu(TFM_SALES& f, const QString& caption) {
     // Items show their remains in front: "(0) Борщ".
     static const QRegularExpression remains(QStringLiteral("^\\([^)]*\\) "));
     for (QPushButton* b : f.menu_panel()->buttons()) {
-        if (b->isVisible() && QString(b->text()).remove(remains) == caption) {
+        if (b->isVisible() && b->property("caption").toString().remove(remains) == caption) {
             click(b);
             return;
         }
     }
     QStringList shown;
     for (QPushButton* b : f.menu_panel()->buttons())
-        if (b->isVisible()) shown << b->text();
+        if (b->isVisible()) shown << b->property("caption").toString();
     ADD_FAILURE() << "no menu button " << caption.toStdString() << " among "
                   << shown.join(QStringLiteral(" | ")).toStdString();
 }

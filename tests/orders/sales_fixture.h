@@ -180,10 +180,10 @@ class sales_db : public db_test {
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     static void tap(QWidget* form, const char* name) { click(child(form, name)); }
-    // Presses the menu button captioned `caption`.
+    // Presses the menu button captioned `caption` (its whole caption, however it is wrapped).
     static void press_menu(TFM_SALES& f, const QString& caption) {
         for (QPushButton* b : f.menu_panel()->buttons()) {
-            if (b->isVisible() && b->text() == caption) {
+            if (b->isVisible() && b->property("caption").toString() == caption) {
                 click(b);
                 return;
             }

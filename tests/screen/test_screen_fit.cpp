@@ -113,7 +113,8 @@ TEST_F(screen_fit, shell_windows_fit_the_screen_with_whole_captions) {
         // Centred on the screen (no parent here).
         const QPoint off = window->frameGeometry().center() - screen_of(window.get()).center();
         EXPECT_LE(off.manhattanLength(), 2)
-            << window->frameGeometry().x() << "," << window->frameGeometry().y();
+            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
     }
 }
 
