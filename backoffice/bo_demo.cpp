@@ -1,6 +1,7 @@
 #include "bo_demo.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantMap>
 
@@ -211,6 +212,47 @@ struct employee_def {
 
 }  // namespace
 
+QList<bo_demo_place> bo_demo_places() {
+    QList<bo_demo_place> out;
+    // Main hall: ten tables in three columns; the veranda: six; the billiard
+    // room: two round tables and the pool; the salon: two chairs.
+    const auto grid = [&out](int first, int last, int location, int service, int columns) {
+        for (int n = first; n <= last; ++n) {
+            const int i = n - first;
+            out.append({n, QStringLiteral("Стол %1").arg(n), location, service, -1, 20 + (i % columns) * 145,
+                        20 + (i / columns) * 135, 115, 130, 0});
+        }
+    };
+    grid(1, 10, 1, -1, 3);
+    grid(11, 16, 2, 0, 3);
+    out.append({17, QStringLiteral("Бильярд 1 (русский)"), 3, 0, 0, 20, 20, 150, 200, 40});
+    out.append({18, QStringLiteral("Бильярд 2 (русский)"), 3, 0, 1, 235, 20, 150, 200, 40});
+    out.append({19, QStringLiteral("Пул"), 3, 0, 2, 20, 200, 150, 200, 40});
+    out.append({20, QStringLiteral("Кресло 1"), 4, 0, -1, 20, 20, 120, 120, 50});
+    out.append({21, QStringLiteral("Кресло 2"), 4, 0, -1, 180, 20, 120, 120, 50});
+    return out;
+}
+
+bool bo_place_demo_plan(QSqlDatabase db, QString* error) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DELETE FROM t_object_design"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    for (const bo_demo_place& p : bo_demo_places()) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO t_object_design (objectid,name,x,y,status,object_h,object_w,object_shape) "
+            "VALUES (?,?,?,?,'0',?,?,?)"));
+        for (const QVariant& v : QVariantList{p.object_id, p.name, p.x, p.y, p.height, p.width, p.shape})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            if (error) *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_salt, QString* error) {
     if (store.value(QStringLiteral("SELECT count(*) FROM bo_workplace")).toInt() > 0) return true;
     QString err;
@@ -256,7 +298,7 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                        {"askguestcount", 1},
                        {"waitercantakepayment", 0},
                        {"delete_orders", 0},
-                       {"useTableDesign", 0},
+                       {"useTableDesign", 1},  // waiters work on the hall plan
                        {"SearchInMenu", 1},
                        {"warehouseid", int(warehouse_main)},
                        {"with_gifts", 1},
@@ -564,35 +606,12 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
         for (int i = 0; i < 4; ++i)
             s.put("s_location",
                   {{"id", i + 1}, {"name", QString::fromUtf8(halls[i])}, {"pointid", int(point_id)}});
-        int object = 0;
-        for (int n = 1; n <= 10; ++n)
-            s.put("s_objects", {{"id", ++object},
-                                {"name", QStringLiteral("Стол %1").arg(n)},
-                                {"locationid", 1},
-                                {"servicepercent", -1},
-                                {"pos_port", -1}});
-        for (int n = 11; n <= 16; ++n)
-            s.put("s_objects", {{"id", ++object},
-                                {"name", QStringLiteral("Стол %1").arg(n)},
-                                {"locationid", 2},
-                                {"servicepercent", 0},
-                                {"pos_port", -1}});
-        s.put("s_objects", {{"id", 17},
-                            {"name", "Бильярд 1 (русский)"},
-                            {"locationid", 3},
-                            {"servicepercent", 0},
-                            {"pos_port", 0}});
-        s.put("s_objects", {{"id", 18},
-                            {"name", "Бильярд 2 (русский)"},
-                            {"locationid", 3},
-                            {"servicepercent", 0},
-                            {"pos_port", 1}});
-        s.put("s_objects",
-              {{"id", 19}, {"name", "Пул"}, {"locationid", 3}, {"servicepercent", 0}, {"pos_port", 2}});
-        s.put("s_objects",
-              {{"id", 20}, {"name", "Кресло 1"}, {"locationid", 4}, {"servicepercent", 0}, {"pos_port", -1}});
-        s.put("s_objects",
-              {{"id", 21}, {"name", "Кресло 2"}, {"locationid", 4}, {"servicepercent", 0}, {"pos_port", -1}});
+        for (const bo_demo_place& p : bo_demo_places())
+            s.put("s_objects", {{"id", p.object_id},
+                                {"name", p.name},
+                                {"locationid", p.location_id},
+                                {"servicepercent", p.service_percent},
+                                {"pos_port", p.pos_port}});
         s.put("s_tarifs", {{"id", 1},
                            {"itemid", 221},
                            {"dtstart", "2026-01-01 00:00:00"},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 class bo_store;
@@ -23,3 +25,18 @@ bool bo_generate_clients(bo_store& store, int count, QString* error);
 // the point's protected actions.
 inline constexpr const char* bo_demo_workplace_password = "demo";
 inline constexpr const char* bo_demo_manager_password = "9999";
+
+// The places of the demo account (tables, billiard tables, salon chairs) and
+// where a fresh work place of the demo puts them on its hall plan.
+struct bo_demo_place {
+    int object_id;
+    QString name;
+    int location_id;
+    int service_percent;
+    int pos_port;  // power channel, -1 none
+    int x, y, height, width, shape;
+};
+QList<bo_demo_place> bo_demo_places();
+// Puts every demo place on the hall plan of a work place's local database
+// (its table t_object_design), replacing what was there.
+bool bo_place_demo_plan(QSqlDatabase db, QString* error);

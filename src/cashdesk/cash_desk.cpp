@@ -12,6 +12,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "dialogs/dialogs.h"
+#include "hall/timed_places.h"
 #include "loyalty/certificates.h"
 #include "orders/sales_forms.h"
 #include "orders/tdm_work_base.h"
@@ -170,6 +171,7 @@ bool pay_cash_bill(int order_id) {
         show_message(QStringLiteral("Произошла непредвиденная ошибка при загрузке шапки счета."));
         return false;
     }
+    if (refuse_payment_in_game(order_id)) return false;
     int pay_id = 0;
     double sum_from_client = 0;
     arr_pay_type parts;

@@ -13,18 +13,6 @@ QSqlDatabase main_db() {
     return TDM_BASE::instance().dbConnect();
 }
 
-QList<hall_place> places(QSqlQuery q) {
-    QList<hall_place> out;
-    while (q.next()) {
-        hall_place p;
-        p.id = q.value(0).toInt();
-        p.name = q.value(1).toString();
-        if (q.record().count() > 2) p.servicepercent = q.value(2).isNull() ? -1 : q.value(2).toInt();
-        out << p;
-    }
-    return out;
-}
-
 }  // namespace
 
 bool set_object_design_link(int object_id, int order_id, int operation) {
@@ -53,9 +41,9 @@ bool set_object_design_link(int object_id, int order_id, int operation) {
 
 QList<hall_place> point_locations(int point_id) {
     try {
-        return places(sql_exec(main_db(),
-                               QStringLiteral("SELECT id,name FROM s_location WHERE pointid=? ORDER BY NAME"),
-                               {point_id}));
+        return read_places(sql_exec(
+            main_db(), QStringLiteral("SELECT id,name FROM s_location WHERE pointid=? ORDER BY NAME"),
+            {point_id}));
     } catch (const db_error& e) {
         write_log(e.text());
         return {};
@@ -64,19 +52,31 @@ QList<hall_place> point_locations(int point_id) {
 
 QList<hall_place> location_tables(int location_id) {
     if (location_id < 0)
-        return places(sql_exec(main_db(),
-                               QStringLiteral("SELECT id,name,servicepercent FROM s_objects ORDER BY NAME")));
-    return places(sql_exec(
+        return read_places(sql_exec(
+            main_db(), QStringLiteral("SELECT id,name,servicepercent FROM s_objects ORDER BY NAME")));
+    return read_places(sql_exec(
         main_db(),
         QStringLiteral("SELECT id,name,servicepercent FROM s_objects WHERE locationid=? ORDER BY NAME"),
         {location_id}));
+}
+
+QList<hall_place> read_places(QSqlQuery q) {
+    QList<hall_place> out;
+    while (q.next()) {
+        hall_place p;
+        p.id = q.value(0).toInt();
+        p.name = q.value(1).toString();
+        if (q.record().count() > 2) p.servicepercent = q.value(2).isNull() ? -1 : q.value(2).toInt();
+        out << p;
+    }
+    return out;
 }
 
 hall_place chosen_table(int object_id) {
     hall_place p;
     if (object_id <= 0) return p;
     try {
-        const QList<hall_place> rows = places(
+        const QList<hall_place> rows = read_places(
             sql_exec(main_db(),
                      QStringLiteral("SELECT id,name,servicepercent FROM s_objects WHERE id=? ORDER BY NAME"),
                      {object_id}));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 // Seating of orders at tables and the tables a picker offers.
@@ -21,5 +22,7 @@ struct hall_place {
 QList<hall_place> point_locations(int point_id);
 // Tables of a location (location < 0: every table), by name. Throws db_error.
 QList<hall_place> location_tables(int location_id);
+// Places from a query of id, name and optionally servicepercent.
+QList<hall_place> read_places(QSqlQuery q);
 // One table; id 0, an empty name and service -1 when there is none.
 hall_place chosen_table(int object_id);

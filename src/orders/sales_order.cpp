@@ -13,6 +13,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "hall/object_links.h"
+#include "hall/timed_places.h"
 #include "journal/action_journal.h"
 #include "loyalty/certificates.h"
 #include "orders/order_arithmetic.h"
@@ -1062,8 +1063,9 @@ bool sales_order::print_bill() {
         show_message(QStringLiteral("Счет пуст!"));
         return false;
     }
-    if (iface() == 11 && sales_links().get_object_status_in_game &&
-        sales_links().get_object_status_in_game(order_header.object_id) == 1) {
+    // Only the order that holds the running session waits; other orders at
+    // the same place print as usual.
+    if (order_in_game(order_header.id)) {
         if (notice) notice(QStringLiteral("Нельзя распечатать счет пока не закрыта игра..."), 30);
         return false;
     }

@@ -27,6 +27,7 @@
 #include "db/wp_settings.h"
 #include "dialogs/gui_style.h"
 #include "hall/object_links.h"
+#include "hall/timed_places.h"
 #include "orders/menu_panel_widget.h"
 #include "orders/sales_links.h"
 #include "payment/registrar/customer_display.h"
@@ -646,6 +647,7 @@ void TFM_SALES::btn_payClick() {
         show_message(QStringLiteral("Нельзя оплатить пустой счет!"));
         return;
     }
+    if (refuse_payment_in_game(order_.order_header.id)) return;
     if (iface() == 6 && order_.order_header.employee_id == 0) {
         order_.employee_click();
         refresh();
@@ -714,6 +716,7 @@ void TFM_SALES::btn_pay_offClick() {
         return;
     }
     order_.order_store = load_order_lines(h.id, QString());
+    if (refuse_payment_in_game(h.id)) return;
     show_display_to_pay(h.total_sum);
     int pay_id = -1;
     double amount = -1;

@@ -13,6 +13,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/gui_style.h"
 #include "hall/object_links.h"
+#include "hall/power_control.h"
 #include "loyalty/gui_loyalty_forms.h"
 #include "orders/gui_sales_forms.h"
 #include "orders/sales_forms.h"
@@ -27,6 +28,7 @@
 #include "platform/system/system.h"
 #include "quorvala_build.h"
 #include "shell/gui_dialogs.h"
+#include "shell/gui_hall_screens.h"
 #include "shell/program_services.h"
 #include "shell/shell_rules.h"
 #include "shell/tfm_main.h"
@@ -85,8 +87,9 @@ int main(int argc, char* argv[]) {
     // built; a value without one opens nothing.
     screens().clear();
     install_cash_desk();
-    // The waiter works from the open-orders list; the counter sells at once.
-    screens().add(3, [] { show_open_orders(); });
+    // The waiter works on the hall plan when the work place uses it, else
+    // from the open-orders list; timed places have their own plan.
+    install_hall_screens();
     payment_steps().remove_table_link = [](int object_id, int order_id) {
         set_object_design_link(object_id, order_id, 0);
     };
@@ -102,6 +105,7 @@ int main(int argc, char* argv[]) {
     main_form.sync_running = [&sync] { return sync.running(); };
     main_form.stop_sync = [&sync] { sync.stop(); };
     main_form.on_start_print_thread = [] { start_print_service(); };
+    main_form.on_posua_check = [] { check_posua_on_connect(); };
     if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_inf_download")))
         QObject::connect(&sync, &sync_cycle::progress_text, l, &QLabel::setText, Qt::QueuedConnection);
     if (auto* l = main_form.findChild<QLabel*>(QStringLiteral("lbl_ap_wp")))
@@ -126,6 +130,7 @@ int main(int argc, char* argv[]) {
     sync.stop();
     sync.wait_idle(60000);
     release_registrar_drivers();
+    release_power_controller();
     install_report_previewer(nullptr);
     install_loyalty_forms(nullptr);
     install_sales_forms(nullptr);

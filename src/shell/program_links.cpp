@@ -1,6 +1,9 @@
 #include "shell/program_links.h"
 
+#include "hall/timed_places.h"
 #include "loyalty/loyalty_forms.h"
+#include "orders/game_sessions.h"
+#include "orders/sales_forms.h"
 #include "payment/pay/payment_flow.h"
 #include "payment/pay/payment_forms.h"
 #include "payment/printing/tdm_print.h"
@@ -60,5 +63,22 @@ sales_links_t default_sales_links() {
     };
     l.select_client = [](client_struct& client, discount_struct& discount, const QString& card_code,
                          int client_id) { return select_client(client, discount, card_code, client_id); };
+    l.get_object_status_in_game = [](int object_id) { return get_object_status_in_game(object_id); };
+    return l;
+}
+
+hall_links_t default_hall_links() {
+    hall_links_t l;
+    l.open_sales = [](int mode, bool& close_caller, int order_id, int object_id) {
+        return show_sales_form(mode, close_caller, order_id, object_id);
+    };
+    l.open_orders_list = [] { return show_open_orders(); };
+    l.show_journal = [](const QString& kind) {
+        if (sales_links().show_journal_form) sales_links().show_journal_form(kind);
+    };
+    l.close_game = [](bool planned, int object_id, const QDateTime& end, const QDateTime& start) {
+        return close_game(planned, object_id, end, start);
+    };
+    l.auto_close_games = [] { return auto_close_games(); };
     return l;
 }

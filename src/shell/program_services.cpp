@@ -22,6 +22,7 @@ void install_program_services() {
         if (s.displ_b == 1) create_customer_display();
     });
     sales_links() = default_sales_links();
+    hall_links() = default_hall_links();
     install_printing_links();
 }
 

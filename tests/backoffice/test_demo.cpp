@@ -1,7 +1,9 @@
 // The demo account and the simulator's command line.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 
 #include "bo_demo.h"
 #include "bo_text.h"
+#include "schema_steps.h"
 #include "simulator_fixture.h"
 
 namespace {
@@ -54,11 +57,51 @@ TEST_F(simulator_test, demo_keypad_passwords_open_the_listed_interfaces) {
               QString(bo_default_emp_salt) + bo_md5(bo_md5(bo_default_pwd_salt + bo_md5("1111"))));
 }
 
+// A fresh demo work place's hall plan: every place of the account once, each
+// hall drawn whole in the plan area the waiter's screen leaves at 1024x768,
+// no two tables of a hall on top of each other.
+TEST_F(simulator_test, demo_plan_places_every_place_of_its_hall_in_view) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_plan"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        for (const schema_step& st : schema_steps(QStringLiteral("sqlite")))
+            if (st.statement.contains(QLatin1String("TABLE t_object_design (")))
+                ASSERT_TRUE(q.exec(st.statement));
+        QString error;
+        ASSERT_TRUE(bo_place_demo_plan(db, &error)) << error.toStdString();
+        ASSERT_TRUE(bo_place_demo_plan(db, &error)) << "placed again, not twice";
+        bo_store& s = sim_->store();
+        QSqlQuery objects(s.db());
+        ASSERT_TRUE(objects.exec(QStringLiteral("SELECT id,locationid FROM s_objects ORDER BY id")));
+        QMap<int, int> location;
+        while (objects.next()) location[objects.value(0).toInt()] = objects.value(1).toInt();
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("SELECT objectid,x,y,object_w,object_h FROM t_object_design ORDER BY objectid")));
+        QMap<int, QList<QRect>> halls;
+        QList<int> placed;
+        while (q.next()) {
+            const QRect r(q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt());
+            const int id = q.value(0).toInt();
+            placed << id;
+            EXPECT_TRUE(QRect(0, 0, 450, 580).contains(r)) << id;
+            EXPECT_GE(qMin(r.width(), r.height()), 60) << id;
+            for (const QRect& other : halls[location.value(id)]) EXPECT_FALSE(other.intersects(r)) << id;
+            halls[location.value(id)] << r;
+        }
+        EXPECT_EQ(placed, location.keys());
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_plan"));
+}
+
 TEST_F(simulator_test, demo_point_is_a_usable_cafe_and_salon) {
     bo_store& s = sim_->store();
     const QVariantMap ap = s.row("s_automated_point", 1);
     EXPECT_EQ(ap.value("switchOffCompAfterClose").toInt(), 0);
-    EXPECT_EQ(ap.value("useTableDesign").toInt(), 0);
+    EXPECT_EQ(ap.value("useTableDesign").toInt(), 1);  // waiters work on the hall plan
     EXPECT_EQ(ap.value("pwdDiscount").toString(),
               bo_point_password_hash(bo_default_pwd_salt, bo_demo_manager_password));
     EXPECT_EQ(ap.value("pwdexit").toString(), "");

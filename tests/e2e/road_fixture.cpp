@@ -105,6 +105,11 @@ void road_test::SetUp() {
     registrar().clear_tape();
     install_payment_forms(&pay_forms_);
     install_sales_forms(&sales_forms_);
+    // The demo point works on the hall plan: the sales screen's table choice
+    // ("use" mode) answers with the table the waiter taps, as the picker does.
+    sales_links().show_object_design = [this](QString& name, int& object_id, int& service_percent, int, int) {
+        return sales_forms_.select_object(name, object_id, service_percent);
+    };
     install_cashdesk_forms(&no_cashdesk_forms_);
     payment_settlements() = backoffice_settlement();
     payment_steps() = default_payment_steps();

@@ -1,24 +1,36 @@
 // The demo walk-through of the README on a real X display (Xvfb at 1024x768,
 // the packaged fonts, no window manager), through the program's own windows
 // and dialogs as it opens them: the cashier opens the shift, the waiter takes
-// an order at a table and prints the bill, the cashier takes the payment, the
-// paper tape carries the receipt. Run by scripts/test (label "xvfb").
+// an order at a table of the hall plan and prints the bill, the cashier takes
+// the payment, the paper tape carries the receipt; the billiards attendant
+// runs a timed session. Run by scripts/test (label "xvfb").
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableWidget>
 
+#include "bo_demo.h"
 #include "cashdesk/gui_cashdesk_forms.h"
+#include "common/setting_names.h"
+#include "common/settings_store.h"
 #include "dialogs/gui_style.h"
 #include "hall/object_links.h"
+#include "hall/power_control.h"
+#include "hall/tfm_object_design.h"
+#include "hall/timed_places.h"
 #include "orders/gui_sales_forms.h"
 #include "payment/pay/payment_flow.h"
 #include "payment/pay/tfm_pay_form.h"
+#include "platform/devices/pwr8_emulator.h"
 #include "road_fixture.h"
+#include "screen_check.h"
 #include "shell/gui_dialogs.h"
+#include "shell/gui_hall_screens.h"
 #include "shell/shell_rules.h"
 #include "window_hands.h"
 
@@ -57,7 +69,14 @@ class demo_walk : public road_test {
         install_payment_forms(&gui_pay_);
         screens().clear();
         install_cash_desk();
-        screens().add(3, [] { show_open_orders(); });
+        install_hall_screens();
+        // The plan of a fresh demo work place, as scripts/demo puts it; the
+        // billiard lights on the power controller emulator.
+        QString error;
+        ASSERT_TRUE(bo_place_demo_plan(db(), &error)) << error.toStdString();
+        write_setting(QString::fromLatin1(setting::use_posua), QStringLiteral("1"));
+        write_setting(QString::fromLatin1(setting::posua_port), QStringLiteral("1"));
+        release_power_controller();
         payment_steps().remove_table_link = [](int object_id, int order_id) {
             set_object_design_link(object_id, order_id, 0);
         };
@@ -67,6 +86,7 @@ class demo_walk : public road_test {
         QApplication::processEvents();
     }
     void TearDown() override {
+        release_power_controller();
         if (set_up_) road_test::TearDown();
     }
     ~demo_walk() override {
@@ -167,13 +187,9 @@ void demo_walk::walk() {
     keypad(QStringLiteral("1111"));
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM d_changes WHERE closed=0")).toInt(), 1);
 
-    // 2. The waiter: a new bill at table 3, two guests, three dishes from the menu groups; saved on exit.
+    // 2. The waiter: the hall plan; table 3, two guests, three dishes from the menu groups; saved on exit.
     int order_id = 0;
-    hands_.when(QStringLiteral("TFM_OF"), [&](QWidget& list) {
-        hands_.when(QStringLiteral("TFM_OBJECTS"), [](QWidget& tables) {
-            press(&tables, QStringLiteral("btn_location_1"));  // "Основной зал"
-            press(&tables, QStringLiteral("btn_object_3"));
-        });
+    hands_.when(QStringLiteral("TFM_OBJECT_DESIGN"), [&](QWidget& plan) {
         hands_.when(QStringLiteral("TFM_KEY_BOARD"), [](QWidget& kb) {
             press_keys(kb.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("2"));
             press_key(kb.findChild<QWidget*>(QStringLiteral("TouchKeyboard1")), QStringLiteral("Enter"));
@@ -190,35 +206,40 @@ void demo_walk::walk() {
             press(&sales, QStringLiteral("btn_exit"));
             order_id = sales.order().order_header.id;
         });
-        press(&list, QStringLiteral("btn_new_order_of"));
-        if (list.isVisible()) press(&list, QStringLiteral("btn_close_of"));
+        EXPECT_EQ(screen_faults(&plan), QStringList());
+        press(&plan, QStringLiteral("btn_table_3"));
+        if (plan.isVisible()) press(&plan, QStringLiteral("btn_close_map"));
     });
     keypad(QStringLiteral("2222"));
     ASSERT_GT(order_id, 0) << "the order was saved";
     EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {order_id}).toInt(), 3);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM t_object_design_link WHERE objectid=3 AND orderid=?"),
+              {order_id})
+            .toInt(),
+        1)
+        << "the order sits at its table";
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM t_order WHERE orderid=? AND printed=0"), {order_id})
                   .toInt(),
               0)
         << "the kitchen tickets went out";
 
-    // The waiter opens it again from the list and prints the bill.
+    // The waiter taps the table again: the plan shows it busy with the
+    // order's number, the order opens and the bill is printed.
     const QString number =
         value(QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {order_id}).toString();
-    hands_.when(QStringLiteral("TFM_OF"), [&](QWidget& list) {
+    hands_.when(QStringLiteral("TFM_OBJECT_DESIGN"), [&](QWidget& w) {
+        auto& plan = static_cast<TFM_OBJECT_DESIGN&>(w);
         hands_.when(QStringLiteral("TFM_SALES"), [this](QWidget& sales) {
             answer_yes(QStringLiteral("Вы установили скидку и количество гостей?"));
             press(&sales, QStringLiteral("btn_print"));
         });
-        auto* grid = list.findChild<QTableWidget*>(QStringLiteral("grid_of"));
-        int column = -1;
-        for (int c = 0; grid && c < grid->columnCount(); ++c)
-            for (int r = 0; r < grid->rowCount(); ++r)
-                if (grid->item(r, c) && grid->item(r, c)->text() == number) column = c;
-        ASSERT_GE(column, 0) << "the order " << number.toStdString() << " is on the list";
-        ASSERT_NO_FATAL_FAILURE(tap_row(grid, column, number));
-        picture(QStringLiteral("walkthrough_open_orders.png"));
-        press(&list, QStringLiteral("btn_show_order_of"));
-        if (list.isVisible()) press(&list, QStringLiteral("btn_close_of"));
+        QPushButton* table = plan.table_button(3);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->property("caption").toString(), QStringLiteral("Стол 3\n(№ %1)").arg(number));
+        picture(QStringLiteral("walkthrough_hall_plan.png"));
+        press(&plan, QStringLiteral("btn_table_3"));
+        if (plan.isVisible()) press(&plan, QStringLiteral("btn_close_map"));
     });
     keypad(QStringLiteral("2222"));
     EXPECT_EQ(value(QStringLiteral("SELECT printed FROM d_order WHERE id=?"), {order_id}).toInt(), 1)
@@ -242,7 +263,7 @@ void demo_walk::walk() {
     });
     keypad(QStringLiteral("1111"));
     EXPECT_EQ(value(QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {order_id}).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM d_order WHERE objectid=3 AND closed=0")).toInt(), 0)
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM t_object_design_link WHERE objectid=3")).toInt(), 0)
         << "the table is free";
 
     // 4. The receipt on the paper tape: 320 + 420 + 220 and the 10% service.
@@ -263,6 +284,49 @@ void demo_walk::walk() {
         roll.adjustSize();
         EXPECT_TRUE(roll.grab().save(pictures_ + QStringLiteral("/walkthrough_paper_tape.png")));
     }
+
+    // 5. The billiards attendant: Бильярд 1 in the billiard room, a session on
+    // a new order; 45 minutes later it is closed and billed by the tariff.
+    int game_order = 0;
+    hands_.when(QStringLiteral("TFM_OBJECT_DESIGN"), [&](QWidget& w) {
+        auto& plan = static_cast<TFM_OBJECT_DESIGN&>(w);
+        hands_.when(QStringLiteral("TFM_SELECT_GAME_EVENT"),
+                    [](QWidget& event) { press(&event, QStringLiteral("btn_new_order")); });
+        hands_.when(QStringLiteral("TFM_SALES"), [&](QWidget& sales) {
+            press(&sales, QStringLiteral("btn_exit"));
+            game_order = static_cast<TFM_SALES&>(sales).order().order_header.id;
+        });
+        press(&plan, QStringLiteral("btn_location_3"));
+        press(&plan, QStringLiteral("btn_table_17"));
+        plan.findChild<QTabWidget*>(QStringLiteral("page_control"))->setCurrentIndex(1);
+        press(&plan, QStringLiteral("btn_start_session"));
+    });
+    keypad(QStringLiteral("6666"));
+    ASSERT_GT(game_order, 0);
+    EXPECT_TRUE(order_in_game(game_order));
+    auto* light = dynamic_cast<Pwr8_emulator*>(power_controller());
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->channel_on(0)) << "the table's light is on";
+    clock_.advance(45 * 60);
+    hands_.when(QStringLiteral("TFM_OBJECT_DESIGN"), [&](QWidget& w) {
+        auto& plan = static_cast<TFM_OBJECT_DESIGN&>(w);
+        press(&plan, QStringLiteral("btn_location_3"));
+        press(&plan, QStringLiteral("btn_table_17"));  // a busy place shows its status
+        const QString status = plan.findChild<QPlainTextEdit*>(QStringLiteral("txt_status"))->toPlainText();
+        EXPECT_TRUE(status.contains(QStringLiteral("Продолжительность сессии: 0 час(а) 45 минут")))
+            << status.toStdString();
+        EXPECT_EQ(screen_faults(&plan), QStringList());
+        picture(QStringLiteral("walkthrough_billiards.png"));
+        press(&plan, QStringLiteral("btn_stop_session"));
+        press(&plan, QStringLiteral("btn_close_map"));
+    });
+    keypad(QStringLiteral("6666"));
+    EXPECT_FALSE(order_in_game(game_order));
+    EXPECT_FALSE(light->channel_on(0)) << "the table's light is off";
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT quantity FROM t_order WHERE orderid=? AND itemid=221"), {game_order})
+            .toInt(),
+        45);
 
     // Nothing but the two questions of the walk-through was shown: no error box.
     EXPECT_EQ(dialogs_seen_.messages,

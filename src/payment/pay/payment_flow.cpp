@@ -8,6 +8,7 @@
 #include "db/wp_settings.h"
 #include "dialogs/dialogs.h"
 #include "hall/object_links.h"
+#include "hall/timed_places.h"
 #include "journal/action_journal.h"
 #include "loyalty/certificates.h"
 #include "orders/order_loading.h"
@@ -214,6 +215,11 @@ payment_result complete_payment(const payment_request& request) {
     const QString receipt_kind =
         r.caller == payment_caller::return_bill ? QStringLiteral("return") : QStringLiteral("sale");
 
+    // An order that holds a running session is paid once the session is closed.
+    if (r.header.id > 0 && refuse_payment_in_game(r.header.id)) {
+        result.error = QStringLiteral("Нельзя оплатить счет пока не закрыта игра...");
+        return result;
+    }
     // A deferred sale is always saved anew: its id names no stored order.
     if (r.deferred_id != 0 && (!save_inside || r.header.id != 0)) {
         result.error = QStringLiteral("Отложенный счет оплачивается только как новый счет");

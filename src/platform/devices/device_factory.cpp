@@ -7,6 +7,7 @@
 #include "platform/devices/drv_dspl_emulator.h"
 #include "platform/devices/drv_fr_emulator.h"
 #include "platform/devices/fprn_m45_emulator.h"
+#include "platform/devices/pwr8_emulator.h"
 #include "platform/devices/stix_1c_emulator.h"
 
 namespace {
@@ -61,6 +62,11 @@ std::unique_ptr<FprnM45> emulator_factory::create_FprnM45() {
 std::unique_ptr<DrvDspl> emulator_factory::create_DrvDspl() {
     check(QStringLiteral("DrvDspl"));
     return std::make_unique<DrvDspl_emulator>();
+}
+
+std::unique_ptr<Pwr8> emulator_factory::create_pwr8() {
+    check(QStringLiteral("pwr8"));
+    return std::make_unique<Pwr8_emulator>();
 }
 
 emulator_factory& default_emulator_factory() {

@@ -7,6 +7,7 @@
 #include "platform/devices/drv_fr.h"
 #include "platform/devices/fprn_m45.h"
 #include "platform/devices/istix_1c.h"
+#include "platform/devices/pwr8.h"
 
 // Creates the device drivers. A driver that cannot be created raises
 // device_error with the reason. The program's factory makes the emulators;
@@ -18,6 +19,7 @@ class device_factory {
     virtual std::unique_ptr<Istix_1c> create_stix_1c() = 0;  // Costix_1c
     virtual std::unique_ptr<FprnM45> create_FprnM45() = 0;   // "AddIn.FprnM45"
     virtual std::unique_ptr<DrvDspl> create_DrvDspl() = 0;   // "DrvDspl.v1_2"
+    virtual std::unique_ptr<Pwr8> create_pwr8() = 0;         // the power controller library
 };
 
 // The emulator factory. A creation failure can be set per driver for tests.
@@ -27,8 +29,10 @@ class emulator_factory : public device_factory {
     std::unique_ptr<Istix_1c> create_stix_1c() override;
     std::unique_ptr<FprnM45> create_FprnM45() override;
     std::unique_ptr<DrvDspl> create_DrvDspl() override;
+    std::unique_ptr<Pwr8> create_pwr8() override;
 
-    // The next creation of `driver` ("DrvFR", "stix_1c", "FprnM45", "DrvDspl")
+    // The next creation of `driver` ("DrvFR", "stix_1c", "FprnM45", "DrvDspl",
+    // "pwr8")
     // raises device_error(text); an empty text removes the failure.
     void fail_creation(const QString& driver, const QString& text);
     // The device configuration of the ATOL emulators created from now on.

@@ -1,0 +1,45 @@
+// quorvala-demo-plan: prepares the local database of a fresh demo work place
+// (SQLite, in the program folder given) with the structure the back office
+// would send and the hall plan of the demo account, which no download brings:
+// every demo place put on the map of its hall.
+// Usage: quorvala-demo-plan <program folder>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "bo_demo.h"
+#include "common/app_paths.h"
+#include "db/tdm_base.h"
+#include "schema_steps.h"
+#include "sync/schema_update.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 1 || args.first() == QLatin1String("--help")) {
+        std::fputs("Usage: quorvala-demo-plan <program folder>\n", args.size() == 1 ? stdout : stderr);
+        return args.size() == 1 ? 0 : 2;
+    }
+    set_program_folder(args.first());
+    TDM_BASE& base = TDM_BASE::instance();
+    const QString err =
+        base.connectToDB(QStringLiteral("sqlite"), QString(), QString(), QString(), QString());
+    if (!err.isEmpty()) {
+        std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(err));
+        return 1;
+    }
+    base.checkConfigTable(QString());
+    QSqlDatabase db = base.dbConnect();
+    for (const schema_step& s : schema_steps(QStringLiteral("sqlite"))) {
+        if (!changeBaseStruct(db, s.statement, QString::number(s.version), QStringLiteral("base_version"))) {
+            std::fprintf(stderr, "quorvala-demo-plan: structure step %d failed\n", s.version);
+            return 1;
+        }
+    }
+    QString error;
+    if (!bo_place_demo_plan(db, &error)) {
+        std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(error));
+        return 1;
+    }
+    base.disconnectDB();
+    return 0;
+}
