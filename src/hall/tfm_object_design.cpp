@@ -69,6 +69,37 @@ int setting_size(const char* name) {
     return v.isEmpty() ? 200 : qMax(1, v.toInt());
 }
 
+// Puts `text` on a button or label broken onto lines of `room`, in the type
+// size it needs there (the style sheet's type, shrunk only when it must).
+// Each line of `text` starts a line of its own while they all fit.
+template <typename W>
+void set_fitted_text(W* w, const QString& text, const QSize& room, int max_lines) {
+    w->ensurePolished();
+    fitted_caption fit{QString(), 0, true};
+    const QStringList parts = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QFont font = w->font();
+    for (int pt = font.pointSize(); parts.size() > 1 && pt >= 8 && fit.elided; --pt) {
+        font.setPointSize(pt);
+        QStringList lines;
+        for (const QString& part : parts) {
+            const fitted_caption f = fit_caption_text(part, font, QSize(room.width(), 10000), max_lines);
+            if (f.point_size != pt || f.elided) break;
+            lines << f.text;
+        }
+        const QString joined = lines.join(QLatin1Char('\n'));
+        if (lines.size() == parts.size() &&
+            QFontMetrics(font).boundingRect(QRect(QPoint(), room), 0, joined).height() <= room.height())
+            fit = {joined, pt, false};
+    }
+    if (fit.elided) fit = fit_caption_text(text, w->font(), room, qMax(1, max_lines));
+    // The style sheet decides the type, so a smaller size goes there too.
+    if (fit.point_size != w->font().pointSize()) {
+        w->setProperty("fit_pt", fit.point_size);
+        w->setStyleSheet(w->styleSheet() + QStringLiteral("font-size:%1pt;").arg(fit.point_size));
+    }
+    w->setText(fit.text);
+}
+
 QString designer_caption(bool on) {
     return on ? QStringLiteral("Режим дизайнера:ВКЛ.") : QStringLiteral("Режим дизайнера:ВЫКЛ.");
 }
@@ -267,8 +298,7 @@ void TFM_OBJECT_DESIGN::build() {
         btn_stop_planned_ = touch_button(status_page, "btn_stop_planned",
                                          QStringLiteral("Закрыть сессию плановым временем"), "danger");
         // The long caption breaks between its words where the panel is narrow.
-        btn_stop_planned_->setText(
-            fit_caption_text(btn_stop_planned_->text(), btn_stop_planned_->font(), QSize(260, 52), 2).text);
+        set_fitted_text(btn_stop_planned_, btn_stop_planned_->text(), QSize(260, 52), 2);
         btn_stop_planned_->setMinimumHeight(70);
         sv->addWidget(btn_start_);
         sv->addWidget(btn_stop_);
@@ -413,10 +443,7 @@ void TFM_OBJECT_DESIGN::show_loc() {
         b->setGeometry(5, top, 213, 70);
         b->setFocusPolicy(Qt::NoFocus);
         b->setProperty("location", l.id);
-        b->ensurePolished();
-        const fitted_caption fit = fit_caption_text(l.name, b->font(), QSize(180, 54), 2);
-        b->setText(fit.text);
-        b->setStyleSheet(QStringLiteral("background:#FFFBF0;color:black;border:1px solid black;"));
+        set_fitted_text(b, l.name, QSize(180, 54), 2);
         const int id = l.id;
         connect(b, &QPushButton::clicked, this, [this, id] { location_click(id); });
         b->show();
@@ -432,8 +459,13 @@ void TFM_OBJECT_DESIGN::location_click(int location_id) {
     for (QPushButton* b :
          pnl_location_buttons_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
         const bool current = b->property("location").toInt() == location_id;
-        b->setStyleSheet(current ? QStringLiteral("background:#949494;color:#FFFBF0;border:1px solid black;")
-                                 : QStringLiteral("background:#FFFBF0;color:black;border:1px solid black;"));
+        const QString size = b->property("fit_pt").isValid()
+                                 ? QStringLiteral("font-size:%1pt;").arg(b->property("fit_pt").toInt())
+                                 : QString();
+        b->setStyleSheet((current
+                              ? QStringLiteral("background:#949494;color:#FFFBF0;border:1px solid black;")
+                              : QStringLiteral("background:#FFFBF0;color:black;border:1px solid black;")) +
+                         size);
     }
     show_table(location_id);
 }
@@ -505,6 +537,20 @@ void TFM_OBJECT_DESIGN::show_restaruant_map() {
             QStringLiteral("QPushButton{background:#FFFBF0;border:2px solid %1;border-radius:%2px;}")
                 .arg(border)
                 .arg(qMin(t.shape, qMin(w, h) / 2)));
+        auto* badge = new QLabel(movable ? kMovable : (busy ? kBusy : kFree), b);
+        badge->setObjectName(QStringLiteral("lbl_badge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:4px;%2")
+                                 .arg(movable
+                                          ? QStringLiteral("#1C98CC")
+                                          : (busy ? QStringLiteral("#C0504D") : QStringLiteral("#6B844A")),
+                                      movable ? QStringLiteral("font-size:7pt;") : QString()));
+        badge->ensurePolished();
+        const QFontMetrics fm(badge->font());
+        const int bw = qMin(w - 8, fm.horizontalAdvance(badge->text()) + 16);
+        const int bh = fm.height() + 6;
+        badge->setText(fm.elidedText(badge->text(), Qt::ElideRight, bw - 8));
+        badge->setGeometry((w - bw) / 2, qMax(0, h - bh - 4), bw, bh);
         auto* caption = new QLabel(b);
         caption->setObjectName(QStringLiteral("lbl_caption"));
         caption->setAlignment(Qt::AlignCenter);
@@ -513,28 +559,11 @@ void TFM_OBJECT_DESIGN::show_restaruant_map() {
                              QString(map.captions.value(t.object_id))
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                                  .trimmed();
-        const QSize room(qMax(10, w - 8), qMax(10, h - 30));
-        const fitted_caption fit =
-            fit_caption_text(text.trimmed(), caption->font(), room, qMax(1, room.height() / 18));
-        caption->setText(fit.text);
+        const QSize room(qMax(10, w - 8), qMax(10, h - bh - 12));
+        set_fitted_text(caption, text.trimmed(), room - QSize(6, 0),
+                        room.height() / QFontMetrics(caption->font()).height());
         caption->setGeometry(4, 4, room.width(), room.height());
         b->setProperty("caption", text.trimmed());
-        auto* badge = new QLabel(movable ? kMovable : (busy ? kBusy : kFree), b);
-        badge->setObjectName(QStringLiteral("lbl_badge"));
-        badge->setAlignment(Qt::AlignCenter);
-        QFont bf = badge->font();
-        if (movable) bf.setPointSize(7);
-        badge->setFont(bf);
-        badge->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:4px;")
-                                 .arg(movable
-                                          ? QStringLiteral("#1C98CC")
-                                          : (busy ? QStringLiteral("#C0504D") : QStringLiteral("#6B844A"))));
-        badge->ensurePolished();
-        const QFontMetrics fm(badge->font());
-        const int bw = qMin(w - 8, fm.horizontalAdvance(badge->text()) + 16);
-        const int bh = fm.height() + 6;
-        badge->setText(fm.elidedText(badge->text(), Qt::ElideRight, bw - 8));
-        badge->setGeometry((w - bw) / 2, qMax(0, h - bh - 4), bw, bh);
         badge->setProperty("object", t.object_id);
         badge->installEventFilter(this);
         if (game) {

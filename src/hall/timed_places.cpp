@@ -48,6 +48,10 @@ game_session session_row(const QSqlQuery& q) {
     return s;
 }
 
+QDateTime wall_clock(const QDateTime& t) {
+    return t.isValid() ? QDateTime(t.date(), t.time(), Qt::UTC) : t;
+}
+
 const char* session_columns = "SELECT id,object_id,order_id,dt,dt_stop FROM t_order_object_tarif_link";
 
 }  // namespace
@@ -87,7 +91,7 @@ place_tariffs place_tariffs::load(QSqlDatabase db, int object_id) {
         tariff_version t;
         t.id = v.value(0).toInt();
         t.item_id = v.value(1).toInt();
-        t.start = read_moment(v.value(2));
+        t.start = wall_clock(read_moment(v.value(2)));
         t.interval_default = v.value(3).toInt();
         t.price_default = double(round_int(v.value(4).toDouble()));
         out.versions_ << t;
@@ -117,8 +121,9 @@ place_tariffs place_tariffs::load(QSqlDatabase db, int object_id) {
 }
 
 const tariff_version* place_tariffs::version_at(const QDateTime& moment) const {
+    const QDateTime m = wall_clock(moment);
     for (const tariff_version& t : versions_)
-        if (t.start.isValid() && t.start <= moment) return &t;
+        if (t.start.isValid() && t.start <= m) return &t;
     return nullptr;
 }
 
@@ -157,11 +162,15 @@ double calculate_tarif(int object_id, double& price, double& count, bool use_in_
         start = read_moment(dt);
         end = now();
     }
-    const qint64 n = start.isValid() && end.isValid() ? qMax<qint64>(0, start.secsTo(end) / 60) : 0;
+    // Minutes are counted on the wall clock, as the database keeps them:
+    // stepping a plain date-time is cheap and sees no time-zone shifts.
+    const QDateTime from = wall_clock(start);
+    const qint64 n =
+        start.isValid() && end.isValid() ? qMax<qint64>(0, from.secsTo(wall_clock(end)) / 60) : 0;
     const place_tariffs tariffs = place_tariffs::load(main_db(), object_id);
     double sum = 0;
     for (qint64 i = 1; i <= n; ++i) {
-        const QDateTime moment = start.addSecs(i * 60);
+        const QDateTime moment = from.addSecs(i * 60);
         if (const tariff_version* t = tariffs.version_at(moment)) sum += tarif_minute_price(*t, moment);
     }
     price = n > 0 ? round_to(sum / double(n), 3) : 0;
