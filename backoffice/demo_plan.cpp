@@ -28,17 +28,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     base.checkConfigTable(QString());
-    QSqlDatabase db = base.dbConnect();
-    for (const schema_step& s : schema_steps(QStringLiteral("sqlite"))) {
-        if (!changeBaseStruct(db, s.statement, QString::number(s.version), QStringLiteral("base_version"))) {
-            std::fprintf(stderr, "quorvala-demo-plan: structure step %d failed\n", s.version);
+    {
+        QSqlDatabase db = base.dbConnect();
+        for (const schema_step& s : schema_steps(QStringLiteral("sqlite"))) {
+            if (!changeBaseStruct(db, s.statement, QString::number(s.version),
+                                  QStringLiteral("base_version"))) {
+                std::fprintf(stderr, "quorvala-demo-plan: structure step %d failed\n", s.version);
+                return 1;
+            }
+        }
+        QString error;
+        if (!bo_place_demo_plan(db, &error)) {
+            std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(error));
             return 1;
         }
-    }
-    QString error;
-    if (!bo_place_demo_plan(db, &error)) {
-        std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(error));
-        return 1;
     }
     base.disconnectDB();
     return 0;
