@@ -165,6 +165,24 @@ TEST_P(plan, use_mode_moves_the_order_to_another_table) {
     EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {order}).toInt(), 6);
 }
 
+TEST_P(plan, choosing_the_orders_own_table_again_keeps_its_seat_and_an_empty_hall_says_so) {
+    sql_exec(db(), QStringLiteral(
+                       "INSERT INTO d_order (id,idout,changeid,employeeid,closed,printed,objectid) VALUES "
+                       "(30,'3',1,11,0,0,5)"));
+    ASSERT_TRUE(set_object_design_link(5, 30, 1));
+    auto use = open_plan(QStringLiteral("use"), 30, 5);
+    click(use->table_button(5));  // busy, but with this very order: no question
+    EXPECT_EQ(use->result(), QDialog::Accepted);
+    EXPECT_EQ(use->chosen_object(), 5);
+    EXPECT_EQ(links(), QStringList({"30@5"}));
+
+    sql_exec(db(), QStringLiteral("INSERT INTO s_location (id,name,pointid) VALUES (9,'Терраса',1)"));
+    auto hall = open_plan(QStringLiteral("of"));
+    hall->location_click(9);
+    EXPECT_EQ(child<QLabel>(hall.get(), "lbl_notice")->text(), QStringLiteral("Отсутствуют столы..."));
+    EXPECT_TRUE(hall->findChild<QWidget*>(QStringLiteral("pnl_map"))->findChildren<QPushButton*>().isEmpty());
+}
+
 TEST_P(plan, designer_adds_resizes_moves_frees_and_removes_tables) {
     auto f = open_plan(QStringLiteral("create"));
     auto* tables = child<QTableWidget>(f.get(), "grid_tables");
