@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "bo_demo.h"
+#include "bo_returns.h"
 #include "bo_tables.h"
 #include "bo_text.h"
 #include "schema_steps.h"
@@ -140,6 +141,11 @@ bool backoffice_server::start(QString* error) {
     route("POST", php + "work_with_cash.php", true,
           [this](const httplib::Request& rq, httplib::Response&, const workplace& wp) {
               return work_with_cash(rq, wp);
+          });
+
+    route("POST", php + "return_local.php", true,
+          [this](const httplib::Request& rq, httplib::Response&, const workplace&) {
+              return bo_return_local(*store_, param(rq, "date2"), param(rq, "idout"));
           });
 
     // Support files and report templates.

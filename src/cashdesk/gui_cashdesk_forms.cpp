@@ -4,6 +4,7 @@
 #include "cashdesk/tfm_cash.h"
 #include "cashdesk/tfm_cash_options.h"
 #include "cashdesk/tfm_change_fr.h"
+#include "cashdesk/tfm_return.h"
 #include "cashdesk/tfm_select_report.h"
 #include "dialogs/screen_registry.h"
 #include "orders/sales_links.h"
@@ -37,6 +38,8 @@ void install_cash_desk() {
         ::show_change_fr();
         return false;
     };
+    // "Возврат" of the order options, once its checks passed.
+    sales_links().returns = [] { run_return_form(); };
     screens().add(2, [] { show_cash_desk(true); });
     screens().add(5, [] { show_cash_desk(false); });
 }

@@ -38,7 +38,7 @@ constexpr member shift_members[] = {{"id", "id"},          {"employee_id", "empl
                                     {"closed", "closed"},  {"idautomated_point", "idautomated_point"},
                                     {"note", "note"},      {"id_workplace", "idworkplace"}};
 
-// "parent_id" is not a column of the order query: it is looked up per order.
+// "parent_id" is not a column of the order query: it is derived from `parentid`.
 constexpr member order_members[] = {{"id", "id"},
                                     {"id_out", "idout"},
                                     {"parent_id", "parent_id"},
@@ -343,15 +343,13 @@ class upload_pass {
                QStringLiteral("t_order.orderid=? ORDER BY t_order.id");
     }
 
-    // The parent order's local id followed by its creation time; "0" for none.
-    QString parent_of(const QSqlRecord& order) const {
-        const QVariant parent = order.value("parentid");
-        if (parent.toLongLong() <= 0) return QStringLiteral("0");
-        return text_of(sql_value(db_,
-                                 QStringLiteral("SELECT CONCAT(id,") +
-                                     date_text(mysql_, QStringLiteral("creationdt")) +
-                                     QStringLiteral(") as parent_id FROM d_order WHERE id=?"),
-                                 {parent}));
+    // "0" for an order without parent. A return bill's parent is the sold
+    // bill as the back office knows it (its back-office id, which is what the
+    // return search answered): the sold bill may belong to another work place,
+    // so no local id could name it.
+    static QString parent_of(const QSqlRecord& order) {
+        const qlonglong parent = order.value("parentid").toLongLong();
+        return parent > 0 ? QString::number(parent) : QStringLiteral("0");
     }
 
     void send_orders(bool open) {

@@ -13,6 +13,8 @@
 #include "payment/registrar/fiscal_registrar.h"
 #include "platform/devices/device_factory.h"
 #include "platform/report/print_backend.h"
+#include "simulator_fixture.h"
+#include "sync/tdm_http.h"
 
 void cashdesk_test::SetUp() {
     db_test::SetUp();
@@ -72,6 +74,25 @@ void cashdesk_test::TearDown() {
     app_state().employee_id = 0;
     app_state().interface_value = 0;
     db_test::TearDown();
+}
+
+void cashdesk_online_test::SetUp() {
+    cashdesk_test::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    sim_ = std::make_unique<simulator>();
+    sim_->configure_workplace();
+    QString response;
+    ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), "kassa1.demo", "demo", true, response, false))
+        << response.toStdString();
+    app_state().employee_id = 2;
+    app_state().set_employee_name("Иванова");
+}
+
+void cashdesk_online_test::TearDown() {
+    TDM_HTTP::instance().forget_cookies();
+    TDM_HTTP::instance().configure_address("kz", QString());
+    sim_.reset();
+    cashdesk_test::TearDown();
 }
 
 void cashdesk_test::use_registrar(int kind) {

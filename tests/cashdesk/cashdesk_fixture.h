@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <memory>
 
 #include "cashdesk/cashdesk_forms.h"
 #include "db_fixture.h"
@@ -58,6 +59,18 @@ class cashdesk_test : public db_test {
 
     capture_backend printer_;
     recording_previewer previewer_;
+};
+
+class simulator;
+
+// The same with the back-office simulator running, the work place logged in
+// to it as "kassa1.demo".
+class cashdesk_online_test : public cashdesk_test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<simulator> sim_;
 };
 
 // The cash-desk forms answered from queues; every call is recorded.

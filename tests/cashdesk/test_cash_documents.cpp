@@ -24,25 +24,8 @@ namespace {
 const QString k_cash = QStringLiteral("/front/php_local/work_with_cash.php");
 }
 
-class cash_documents : public cashdesk_test {
+class cash_documents : public cashdesk_online_test {
   protected:
-    void SetUp() override {
-        cashdesk_test::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        sim_ = std::make_unique<simulator>();
-        sim_->configure_workplace();
-        QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), "kassa1.demo", "demo", true, response, false))
-            << response.toStdString();
-        app_state().employee_id = 2;
-        app_state().set_employee_name("Иванова");
-    }
-    void TearDown() override {
-        TDM_HTTP::instance().forget_cookies();
-        TDM_HTTP::instance().configure_address("kz", QString());
-        sim_.reset();
-        cashdesk_test::TearDown();
-    }
     int documents() { return sim_->store().value("SELECT COUNT(*) FROM bo_cash_doc").toInt(); }
     cash_document_input input(const QString& kind, const QString& amount) {
         cash_document_input in;
@@ -55,7 +38,6 @@ class cash_documents : public cashdesk_test {
         in.type_inout_name = "Инкассация";
         return in;
     }
-    std::unique_ptr<simulator> sim_;
 };
 QV_INSTANTIATE_ENGINES(cash_documents);
 

@@ -264,9 +264,10 @@ TEST_P(upload, every_document_kind_goes_up_once_and_keeps_the_back_office_id) {
     add_line(split, 157, 1, 205.5, QString(), l1);
     add_pay(split, 1, 300, 0);
     add_pay(split, 2, 130.5, 1);
-    // A return of it, paid with one type: no parts.
+    // A return of a bill sold elsewhere (back-office id 9001), paid with one
+    // type: no parts.
     const int ret =
-        add_order({.shift = shift, .parentid = split, .idout = "8", .created = "2026-12-14 11:40:00"});
+        add_order({.shift = shift, .parentid = 9001, .idout = "8", .created = "2026-12-14 11:40:00"});
     add_line(ret, 141, -1, 150);
     // An open order and an order without lines.
     const int open = add_order({.shift = shift, .closed = 0, .printed = 0, .idout = "9"});
@@ -314,7 +315,7 @@ TEST_P(upload, every_document_kind_goes_up_once_and_keeps_the_back_office_id) {
     const bo_document r = doc("order", ret);
     ASSERT_GT(r.id, 0);
     EXPECT_EQ(cell("d_order", "idlink", ret).toLongLong(), r.id);
-    EXPECT_EQ(r.body.value("parent_id").toString(), QString::number(split) + "2026-12-14 11:00:00");
+    EXPECT_EQ(r.body.value("parent_id").toString(), "9001");
     EXPECT_TRUE(r.pays.isEmpty());
     EXPECT_EQ(r.items[0].value("count").toString(), "-1");
 
