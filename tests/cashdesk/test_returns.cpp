@@ -284,6 +284,25 @@ TEST_P(returns, the_search_asks_by_number_and_minute_and_keeps_the_page_on_every
     EXPECT_EQ(dialogs_.pending(), 0);
 }
 
+TEST_P(returns, a_bill_paid_here_is_found_once_the_synchronisation_sent_it) {
+    const int sold = add_bill({.shift = shift_, .idout = "21", .totalsum = 640});
+    sql_exec(db(), "UPDATE d_order SET creationdt=?,dtclose=? WHERE id=?",
+             {"2026-12-14 11:30:20", "2026-12-14 11:50:00", sold});
+    add_line(sold, 131, 2, 320, 640);
+    return_session s;
+    dialogs_.expect("Счет с таким номером и датой не найден!");
+    EXPECT_FALSE(find(s, "21"));
+    upload_pass();
+    const qint64 link = value_of("SELECT idlink FROM d_order WHERE id=?", {sold}).toLongLong();
+    ASSERT_GT(link, 0);
+    ASSERT_TRUE(find(s, "21"));
+    EXPECT_EQ(s.source_header().id, link);
+    EXPECT_EQ(s.source_total(), 640);
+    ASSERT_TRUE(s.take_quantity(0, "1"));
+    ASSERT_TRUE(s.accept());
+    EXPECT_EQ(value_of("SELECT parentid FROM d_order WHERE id=?", {s.return_order_id()}).toLongLong(), link);
+}
+
 TEST_P(returns, a_line_of_three_goes_back_in_two_steps_and_no_further) {
     sell("5", "2026-12-14 11:30:00", 1, {{131, 3, 320, 960}});
     return_session s;
