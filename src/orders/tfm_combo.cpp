@@ -10,20 +10,12 @@
 
 #include "common/money.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 
 namespace {
 
 QTableWidget* grid(const QString& name, const QStringList& headers, QWidget* parent) {
-    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    g->setObjectName(name);
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(60);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
+    return touch_grid(parent, name.toLatin1().constData(), headers);
 }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {

@@ -4,15 +4,18 @@
 // an order at a table of the hall plan and prints the bill, the cashier takes
 // the payment, the paper tape carries the receipt; the billiards attendant
 // runs a timed session. Run by scripts/test (label "xvfb").
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "bo_demo.h"
 #include "cashdesk/gui_cashdesk_forms.h"
@@ -26,6 +29,7 @@
 #include "orders/gui_sales_forms.h"
 #include "payment/pay/payment_flow.h"
 #include "payment/pay/tfm_pay_form.h"
+#include "payment/printing/tdm_print.h"
 #include "platform/devices/pwr8_emulator.h"
 #include "road_fixture.h"
 #include "screen_check.h"
@@ -62,6 +66,11 @@ class demo_walk : public road_test {
         set_up_ = true;
         road_test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The demo's printers: each document one PDF file, as scripts/demo sets them.
+        ASSERT_TRUE(printed_.isValid());
+        write_setting(QString::fromLatin1(setting::pdf_folder), printed_.path());
+        write_setting(QString::fromLatin1(setting::pdf_printers), QStringLiteral("cash,kitchen,bar,labels"));
+        install_local_printers();
         font_ = qApp->font();
         apply_program_style(*qApp);
         install_dialogs(&dialogs_seen_);
@@ -84,6 +93,7 @@ class demo_walk : public road_test {
         main_->FormCreate();
         main_->show();
         QApplication::processEvents();
+        hands_.on_window = [this](QWidget& w) { look(w.objectName()); };
     }
     void TearDown() override {
         release_power_controller();
@@ -150,15 +160,44 @@ class demo_walk : public road_test {
     }
 
     void walk();
-    // The whole screen as the user sees it, saved as `name` when pictures are asked for.
-    void picture(const QString& name) {
-        if (pictures_.isEmpty()) return;
+    // What the user sees now: every visible window inside the screen, no
+    // caption cut, every button large enough for a finger. Each fault is
+    // written down once, with where it was first seen.
+    void look(const QString& where) {
         QApplication::processEvents();
+        for (const QString& f : screen_faults_of_all_windows(kTerminalScreen)) {
+            if (faults_seen_.contains(f)) continue;
+            faults_seen_ << f;
+            screen_faults_ << where + QStringLiteral(": ") + f;
+        }
+    }
+    // A look at the screen; saved as the picture `name` when pictures are asked for.
+    void picture(const QString& name) {
+        look(name);
+        if (pictures_.isEmpty()) return;
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(pictures_ + QLatin1Char('/') + name))
             << name.toStdString();
     }
 
+    // The text of every PDF printed on `printer` ("<date>-<time>-<n>-<printer>-<template>.pdf"), in order.
+    QStringList printed_on(const QString& printer) const {
+        QStringList texts;
+        const QDir dir(printed_.path());
+        for (const QString& f : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+            if (f.section(QLatin1Char('-'), 3, 3) != printer) continue;
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), dir.filePath(f), QStringLiteral("-")});
+            EXPECT_TRUE(p.waitForFinished(30000)) << f.toStdString();
+            EXPECT_EQ(p.exitCode(), 0) << f.toStdString() << p.readAllStandardError().toStdString();
+            texts << QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return texts;
+    }
+
+    QTemporaryDir printed_;
     QString pictures_;
+    QStringList faults_seen_, screen_faults_;
     bool set_up_ = false;
     seen_dialogs dialogs_seen_;
     gui_sales_forms gui_sales_;
@@ -176,7 +215,8 @@ const QStringList k_order = {QStringLiteral("Супы/Борщ со сметан
 
 // The walk; when pictures are asked for, the screen as the user sees it at the README's steps.
 void demo_walk::walk() {
-    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), kTerminalScreen);
+    look(QStringLiteral("TFM_MAIN"));
 
     // 1. The cashier opens the shift and leaves.
     hands_.when(QStringLiteral("TFM_CASH"), [this](QWidget& desk) {
@@ -327,12 +367,32 @@ void demo_walk::walk() {
         value(QStringLiteral("SELECT quantity FROM t_order WHERE orderid=? AND itemid=221"), {game_order})
             .toInt(),
         45);
+    // The paper of the walk, one PDF a document: the kitchen and bar tickets,
+    // the bill and the paid bill.
+    const QStringList kitchen = printed_on(QStringLiteral("kitchen"));
+    const QStringList bar = printed_on(QStringLiteral("bar"));
+    const QStringList cash = printed_on(QStringLiteral("cash"));
+    ASSERT_EQ(kitchen.size(), 1) << kitchen.join(QStringLiteral("\n----\n")).toStdString();
+    for (const char* dish : {"Борщ со сметаной", "Цезарь с курицей"})
+        EXPECT_TRUE(kitchen[0].contains(QString::fromUtf8(dish))) << dish << "\n" << kitchen[0].toStdString();
+    EXPECT_FALSE(kitchen[0].contains(QStringLiteral("Капучино")));
+    ASSERT_EQ(bar.size(), 1);
+    EXPECT_TRUE(bar[0].contains(QStringLiteral("Капучино"))) << bar[0].toStdString();
+    ASSERT_EQ(cash.size(), 2) << "the bill and the paid bill";
+    for (const QString& doc : cash) {
+        EXPECT_TRUE(doc.contains(number)) << doc.toStdString();
+        EXPECT_TRUE(doc.contains(QStringLiteral("1056"))) << doc.toStdString();
+        EXPECT_TRUE(doc.contains(QStringLiteral("Борщ со сметаной"))) << doc.toStdString();
+    }
 
     // Nothing but the two questions of the walk-through was shown: no error box.
     EXPECT_EQ(dialogs_seen_.messages,
               (QStringList{QStringLiteral("Хотите открыть смену?"),
                            QStringLiteral("Вы установили скидку и количество гостей?")}));
     EXPECT_EQ(hands_.faults(), QStringList());
+    // Every window fit the screen and showed its captions whole.
+    look(QStringLiteral("TFM_MAIN at the end"));
+    EXPECT_EQ(screen_faults_, QStringList());
 }
 
 TEST_P(demo_walk, the_readme_walk_through_on_a_real_screen) {

@@ -21,23 +21,14 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/gui_style.h"
 #include "payment/printing/tdm_print.h"
 #include "platform/report/print_backend.h"
 
 namespace {
 
 QTableWidget* make_grid(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(48);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
+    return touch_grid(parent, name, headers, 48);
 }
 
 QPushButton* make_button(QWidget* parent, const char* name, const QString& text) {
