@@ -851,105 +851,104 @@ QString backoffice_server::get_deposit(const httplib::Request& req) {
     return bo_number(balance_of(d, param(req, "clientid").toLongLong(), "deposit"));
 }
 
-QString backoffice_server::set_deposit(const httplib::Request& req) {
+// One debit of a client's balance (`kind` "deposit" or "points", the column
+// of d_balance of the same name) for the bill `idlink`, taken at most once:
+// the same bill's debit sent again finds the first one.
+backoffice_server::debit_result backoffice_server::debit_once(const httplib::Request& req, const char* kind) {
+    debit_result r;
     const qint64 client = param(req, "client_id").toLongLong();
     const QString idlink = param(req, "idlink").trimmed();
     bool ok = false;
     const double amount = param(req, "value").replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     // A debit is a positive amount; there is no give-back.
-    if (!ok || amount <= 0) return QStringLiteral("no;Неверная сумма");
-    if (idlink.isEmpty()) return QStringLiteral("no;Не указан счет");
-    QString reply;
+    if (!ok || amount <= 0) {
+        r.outcome = debit_result::bad_amount;
+        return r;
+    }
+    if (idlink.isEmpty()) {
+        r.outcome = debit_result::no_bill;
+        return r;
+    }
+    const QString column = QString::fromLatin1(kind);
     store_->write([&](QSqlDatabase& d) {
         if (!client_exists(d, client)) {
-            reply = QStringLiteral("no;Клиент не найден");
+            r.outcome = debit_result::no_client;
             return false;
         }
         QSqlQuery done(d);
         bo_store::exec(
             done,
             QStringLiteral("SELECT balance_id FROM bo_balance_op WHERE idlink=? AND client_id=? AND "
-                           "kind='deposit'"),
-            {idlink, client});
-        if (done.next()) {  // the same order's debit, sent again
-            reply = QStringLiteral("ok");
+                           "kind=?"),
+            {idlink, client, column});
+        if (done.next()) {  // the same bill's debit, sent again
+            r.outcome = debit_result::taken;
+            r.balance_id = done.value(0).toLongLong();
             return true;
         }
-        if (balance_of(d, client, "deposit") + 1e-9 < amount) {
-            reply = QStringLiteral("no;Недостаточно средств на депозите");
+        if (balance_of(d, client, kind) + 1e-9 < amount) {
+            r.outcome = debit_result::not_enough;
             return false;
         }
         const qint64 id = store_->max_id(d, QStringLiteral("d_balance")) + 1;
         QSqlQuery op(d);
+        const bool deposit = column == QLatin1String("deposit");
         const bool stored =
             store_->put_row(d, QStringLiteral("d_balance"),
                             {{"id", id},
                              {"clientid", client},
                              {"employeeid", param(req, "employee_id").toLongLong()},
                              {"orderid", 0},
-                             {"points", 0.0},
-                             {"deposit", -amount},
+                             {"points", deposit ? 0.0 : -amount},
+                             {"deposit", deposit ? -amount : 0.0},
                              {"dt", bo_store::stamp_text(store_->now())}},
                             store_->next_stamp(d, QStringLiteral("d_balance"))) &&
             bo_store::exec(
                 op,
-                QStringLiteral("INSERT INTO bo_balance_op (idlink, client_id, kind, balance_id) VALUES "
-                               "(?, ?, 'deposit', ?)"),
-                {idlink, client, id});
-        reply = stored ? QStringLiteral("ok") : QStringLiteral("no;Ошибка сервера");
+                QStringLiteral(
+                    "INSERT INTO bo_balance_op (idlink, client_id, kind, balance_id) VALUES (?, ?, ?, ?)"),
+                {idlink, client, column, id});
+        r.outcome = stored ? debit_result::taken : debit_result::failed;
+        r.balance_id = stored ? id : 0;
         return stored;
     });
-    return reply;
+    return r;
+}
+
+QString backoffice_server::set_deposit(const httplib::Request& req) {
+    switch (const debit_result r = debit_once(req, "deposit"); r.outcome) {
+        case debit_result::taken:
+            return QStringLiteral("ok");
+        case debit_result::bad_amount:
+            return QStringLiteral("no;Неверная сумма");
+        case debit_result::no_bill:
+            return QStringLiteral("no;Не указан счет");
+        case debit_result::no_client:
+            return QStringLiteral("no;Клиент не найден");
+        case debit_result::not_enough:
+            return QStringLiteral("no;Недостаточно средств на депозите");
+        case debit_result::failed:
+            break;
+    }
+    return QStringLiteral("no;Ошибка сервера");
 }
 
 QString backoffice_server::set_gift_points(const httplib::Request& req) {
-    const qint64 client = param(req, "client_id").toLongLong();
-    const QString idlink = param(req, "idlink").trimmed();
-    bool ok = false;
-    const double points = param(req, "value").replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || points <= 0) return QStringLiteral("err;Неверное количество баллов");
-    if (idlink.isEmpty()) return QStringLiteral("err;Не указан счет");
-    QString reply;
-    store_->write([&](QSqlDatabase& d) {
-        if (!client_exists(d, client)) {
-            reply = QStringLiteral("err;Клиент не найден");
-            return false;
-        }
-        QSqlQuery done(d);
-        bo_store::exec(
-            done,
-            QStringLiteral("SELECT balance_id FROM bo_balance_op WHERE idlink=? AND client_id=? AND "
-                           "kind='points'"),
-            {idlink, client});
-        if (done.next()) {
-            reply = done.value(0).toString();
-            return true;
-        }
-        if (balance_of(d, client, "points") + 1e-9 < points) {
-            reply = QStringLiteral("err;Недостаточно баллов");
-            return false;
-        }
-        const qint64 id = store_->max_id(d, QStringLiteral("d_balance")) + 1;
-        QSqlQuery op(d);
-        const bool stored =
-            store_->put_row(d, QStringLiteral("d_balance"),
-                            {{"id", id},
-                             {"clientid", client},
-                             {"employeeid", param(req, "employee_id").toLongLong()},
-                             {"orderid", 0},
-                             {"points", -points},
-                             {"deposit", 0.0},
-                             {"dt", bo_store::stamp_text(store_->now())}},
-                            store_->next_stamp(d, QStringLiteral("d_balance"))) &&
-            bo_store::exec(
-                op,
-                QStringLiteral("INSERT INTO bo_balance_op (idlink, client_id, kind, balance_id) VALUES "
-                               "(?, ?, 'points', ?)"),
-                {idlink, client, id});
-        reply = stored ? QString::number(id) : QStringLiteral("err;Ошибка сервера");
-        return stored;
-    });
-    return reply;
+    switch (const debit_result r = debit_once(req, "points"); r.outcome) {
+        case debit_result::taken:
+            return QString::number(r.balance_id);
+        case debit_result::bad_amount:
+            return QStringLiteral("err;Неверное количество баллов");
+        case debit_result::no_bill:
+            return QStringLiteral("err;Не указан счет");
+        case debit_result::no_client:
+            return QStringLiteral("err;Клиент не найден");
+        case debit_result::not_enough:
+            return QStringLiteral("err;Недостаточно баллов");
+        case debit_result::failed:
+            break;
+    }
+    return QStringLiteral("err;Ошибка сервера");
 }
 
 QString backoffice_server::check_certificate(const httplib::Request& req) {

@@ -99,6 +99,12 @@ class backoffice_server {
     QString remains(const httplib::Request& req);
     QString receive_doc(const httplib::Request& req, const workplace& wp);
     QString get_deposit(const httplib::Request& req);
+    // A debit of a client's deposit or points, taken at most once per bill.
+    struct debit_result {
+        enum { taken, bad_amount, no_bill, no_client, not_enough, failed } outcome = failed;
+        qint64 balance_id = 0;  // the d_balance row of the debit
+    };
+    debit_result debit_once(const httplib::Request& req, const char* kind);
     QString set_deposit(const httplib::Request& req);
     QString set_gift_points(const httplib::Request& req);
     QString check_certificate(const httplib::Request& req);

@@ -21,6 +21,32 @@ QSqlDatabase main_db() {
 
 const QString kNotYet = QStringLiteral("Эта функция пока недоступна...");
 
+// The order an option works on: chosen, still open, and printed (`printed`)
+// or not yet printed; the first check that fails tells the user.
+bool order_allows(const order_option_row& row, const QString& none_text, bool printed) {
+    QString refusal;
+    if (!row.found)
+        refusal = none_text;
+    else if (row.closed == 1)
+        refusal = QStringLiteral("Счет закрыт...");
+    else if (printed && row.printed == 0)
+        refusal = QStringLiteral("Счет не заблокирован...");
+    else if (!printed && row.printed == 1)
+        refusal = QStringLiteral("Счет распечатан...");
+    if (refusal.isEmpty()) return true;
+    show_message(refusal);
+    return false;
+}
+
+// A link of the sales screen that a later screen installs; without it the
+// user is told the function is not there yet.
+template <typename Link>
+bool link_installed(const Link& link) {
+    if (link) return true;
+    show_message(kNotYet);
+    return false;
+}
+
 }  // namespace
 
 QString open_orders_sql(bool full, bool more_data, bool mysql) {
@@ -128,18 +154,7 @@ bool unlock_order(const order_option_row& row) {
     if (!check_right(QStringLiteral("can_unblock_order"), QStringLiteral("pwdorderunlock"),
                      QStringLiteral("\"Разблокировку\"")))
         return false;
-    if (!row.found) {
-        show_message(QStringLiteral("Выберите счет..."));
-        return false;
-    }
-    if (row.closed == 1) {
-        show_message(QStringLiteral("Счет закрыт..."));
-        return false;
-    }
-    if (row.printed == 0) {
-        show_message(QStringLiteral("Счет не заблокирован..."));
-        return false;
-    }
+    if (!order_allows(row, QStringLiteral("Выберите счет..."), true)) return false;
     TDM_BASE& base = TDM_BASE::instance();
     if (!base.start_transaction()) return false;
     try {
@@ -170,10 +185,7 @@ bool change_order_employee(const order_option_row& row) {
             "Сменить сотрудника можно только у незаблокированного или нераспечатанного счета!"));
         return false;
     }
-    if (!sales_links().change_employee) {
-        show_message(kNotYet);
-        return false;
-    }
+    if (!link_installed(sales_links().change_employee)) return false;
     if (!sales_links().change_employee(row.employee_id, row.order_id)) return false;
     show_message(QStringLiteral("Сотрудник у счета был успешно изменен!"));
     return true;
@@ -183,43 +195,16 @@ bool divide_order_option(const order_option_row& row) {
     if (!check_right(QStringLiteral("can_div_order"), QStringLiteral("pwdDivide"),
                      QStringLiteral("\"Разбиение\"")))
         return false;
-    if (!row.found) {
-        show_message(QStringLiteral("Выберите счет..."));
-        return false;
-    }
-    if (row.closed == 1) {
-        show_message(QStringLiteral("Счет закрыт..."));
-        return false;
-    }
-    if (row.printed == 1) {
-        show_message(QStringLiteral("Счет распечатан..."));
-        return false;
-    }
-    if (!sales_links().divide_order) {
-        show_message(kNotYet);
-        return false;
-    }
+    if (!order_allows(row, QStringLiteral("Выберите счет..."), false)) return false;
+    if (!link_installed(sales_links().divide_order)) return false;
     return sales_links().divide_order(row.order_id);
 }
 
 bool move_items_option(const order_option_row& row) {
     if (!check_right(QStringLiteral("can_move_items"))) return false;
-    if (!row.found) {
-        show_message(QStringLiteral("Нет доступных счетов для переноса столов..."));
+    if (!order_allows(row, QStringLiteral("Нет доступных счетов для переноса столов..."), false))
         return false;
-    }
-    if (row.closed == 1) {
-        show_message(QStringLiteral("Счет закрыт..."));
-        return false;
-    }
-    if (row.printed == 1) {
-        show_message(QStringLiteral("Счет распечатан..."));
-        return false;
-    }
-    if (!sales_links().move_items) {
-        show_message(kNotYet);
-        return false;
-    }
+    if (!link_installed(sales_links().move_items)) return false;
     return sales_links().move_items(row.order_id);
 }
 
@@ -242,36 +227,24 @@ void return_option() {
         show_message(QStringLiteral("Отсутсвует подключение к интернету!"));
         return;
     }
-    if (!sales_links().returns) {
-        show_message(kNotYet);
-        return;
-    }
+    if (!link_installed(sales_links().returns)) return;
     sales_links().returns();
 }
 
 void object_design_option() {
     if (!check_right(QStringLiteral("can_object_design"))) return;
-    if (!sales_links().object_design) {
-        show_message(kNotYet);
-        return;
-    }
+    if (!link_installed(sales_links().object_design)) return;
     sales_links().object_design();
 }
 
 void print_sticker_option() {
     if (!check_right(QStringLiteral("can_print_label"))) return;
-    if (!sales_links().print_sticker) {
-        show_message(kNotYet);
-        return;
-    }
+    if (!link_installed(sales_links().print_sticker)) return;
     sales_links().print_sticker();
 }
 
 bool change_pay_type_option(const order_option_row& row) {
-    if (!sales_links().change_pay_type) {
-        show_message(kNotYet);
-        return false;
-    }
+    if (!link_installed(sales_links().change_pay_type)) return false;
     return sales_links().change_pay_type(row.order_id);
 }
 

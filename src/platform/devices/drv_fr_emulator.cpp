@@ -37,7 +37,8 @@ constexpr int proceed = 0x7fffffff;
 constexpr qint64 day_seconds = 24 * 3600;
 }  // namespace
 
-DrvFR_emulator::DrvFR_emulator() : emulator_core(QStringLiteral("drv_fr_memory.json")) {
+DrvFR_emulator::DrvFR_emulator()
+    : registrar_emulator(QStringLiteral("drv_fr_memory.json"), description_of, true) {
     load();
 }
 
@@ -93,29 +94,9 @@ void DrvFR_emulator::open_shift_at(const QDateTime& when) {
 }
 
 int DrvFR_emulator::begin(const char* member, bool needs_link) {
-    const QString name = QString::fromLatin1(member);
-    record_call(name);
-    int code = 0;
-    QString description;
-    if (take_fault(name, code, description)) {
-        result_code_ = code;
-        result_description_ = description;
-        return code;
-    }
+    if (answered_by_fault(member)) return result_code_;
     if (needs_link && !connected_) return fail(no_link);
     return proceed;
-}
-
-int DrvFR_emulator::done() {
-    result_code_ = 0;
-    result_description_ = description_of(0);
-    return 0;
-}
-
-int DrvFR_emulator::fail(int code) {
-    result_code_ = code;
-    result_description_ = description_of(code);
-    return code;
 }
 
 void DrvFR_emulator::open_shift_if_closed() {
@@ -292,30 +273,4 @@ int DrvFR_emulator::PrintReportWithCleaning() {
 int DrvFR_emulator::WaitForPrinting() {
     if (const int r = begin("WaitForPrinting"); r != proceed) return r;
     return done();
-}
-
-void DrvFR_emulator::load() {
-    const QJsonObject m = load_memory();
-    shift_open_ = m.value(QStringLiteral("shift_open")).toBool();
-    shift_opened_at_ =
-        QDateTime::fromString(m.value(QStringLiteral("shift_opened_at")).toString(), Qt::ISODate);
-    shift_number_ = m.value(QStringLiteral("shift_number")).toInt();
-    receipt_count_ = m.value(QStringLiteral("receipt_count")).toInt();
-    z_count_ = m.value(QStringLiteral("z_count")).toInt();
-    drawer_cash_ = m.value(QStringLiteral("drawer_cash")).toDouble();
-    sales_total_ = m.value(QStringLiteral("sales_total")).toDouble();
-    returns_total_ = m.value(QStringLiteral("returns_total")).toDouble();
-}
-
-void DrvFR_emulator::save() const {
-    QJsonObject m;
-    m.insert(QStringLiteral("shift_open"), shift_open_);
-    m.insert(QStringLiteral("shift_opened_at"), shift_opened_at_.toString(Qt::ISODate));
-    m.insert(QStringLiteral("shift_number"), shift_number_);
-    m.insert(QStringLiteral("receipt_count"), receipt_count_);
-    m.insert(QStringLiteral("z_count"), z_count_);
-    m.insert(QStringLiteral("drawer_cash"), drawer_cash_);
-    m.insert(QStringLiteral("sales_total"), sales_total_);
-    m.insert(QStringLiteral("returns_total"), returns_total_);
-    save_memory(m);
 }

@@ -10,7 +10,7 @@
 // document and runs 24 hours by the program clock; after that receipts and
 // cash operations are refused until the Z report. The fiscal memory (shift,
 // counters, totals, drawer) lives in the program folder.
-class DrvFR_emulator final : public DrvFR, public emulator_core {
+class DrvFR_emulator final : public DrvFR, public registrar_emulator {
   public:
     // Result codes of the emulated device.
     enum code : int {
@@ -63,14 +63,6 @@ class DrvFR_emulator final : public DrvFR, public emulator_core {
     // Test handles.
     bool connected() const { return connected_; }
     bool document_is_open() const { return doc_open_; }
-    bool shift_open() const { return shift_open_; }
-    QDateTime shift_opened_at() const { return shift_opened_at_; }
-    int shift_number() const { return shift_number_; }
-    int receipt_count() const { return receipt_count_; }
-    int z_count() const { return z_count_; }
-    double drawer_cash() const { return drawer_cash_; }
-    double sales_total() const { return sales_total_; }
-    double returns_total() const { return returns_total_; }
     int drawer_openings() const { return drawer_openings_; }
     // Puts the device into a mode of its own (12, 88 or 113) until the
     // matching command clears it.
@@ -80,13 +72,9 @@ class DrvFR_emulator final : public DrvFR, public emulator_core {
 
   private:
     int begin(const char* member, bool needs_link = true);
-    int done();
-    int fail(int code);
     int register_position(bool is_return);
     int cash_operation(bool in);
     void open_shift_if_closed();
-    void load();
-    void save() const;
 
     // properties
     QString string_for_printing_;
@@ -98,8 +86,6 @@ class DrvFR_emulator final : public DrvFR, public emulator_core {
     double summ2_ = 0;
     bool cut_type_ = false;
     int string_quantity_ = 0;
-    int result_code_ = 0;
-    QString result_description_ = QStringLiteral("Ошибок нет");
 
     bool connected_ = false;
     std::optional<int> forced_mode_;
@@ -107,14 +93,5 @@ class DrvFR_emulator final : public DrvFR, public emulator_core {
     bool doc_return_ = false;
     double doc_total_ = 0;
 
-    // fiscal memory
-    bool shift_open_ = false;
-    QDateTime shift_opened_at_;
-    int shift_number_ = 0;
-    int receipt_count_ = 0;
-    int z_count_ = 0;
-    double drawer_cash_ = 0;
-    double sales_total_ = 0;
-    double returns_total_ = 0;
     int drawer_openings_ = 0;
 };

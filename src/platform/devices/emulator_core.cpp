@@ -99,6 +99,57 @@ void emulator_core::save_memory(const QJsonObject& memory) const {
     f.commit();
 }
 
+registrar_emulator::registrar_emulator(QString memory_file_name, describe_fn describe,
+                                       bool keeps_shift_opening)
+    : emulator_core(std::move(memory_file_name)),
+      describe_(describe),
+      keeps_shift_opening_(keeps_shift_opening) {}
+
+bool registrar_emulator::answered_by_fault(const char* member, const QVariantList& args) {
+    const QString name = QString::fromLatin1(member);
+    record_call(name, args);
+    int code = 0;
+    QString description;
+    if (!take_fault(name, code, description)) return false;
+    result_code_ = code;
+    result_description_ = description;
+    return true;
+}
+
+int registrar_emulator::fail(int code) {
+    result_code_ = code;
+    result_description_ = describe_(code);
+    return code;
+}
+
+void registrar_emulator::load() {
+    const QJsonObject m = load_memory();
+    shift_open_ = m.value(QStringLiteral("shift_open")).toBool();
+    if (keeps_shift_opening_)
+        shift_opened_at_ =
+            QDateTime::fromString(m.value(QStringLiteral("shift_opened_at")).toString(), Qt::ISODate);
+    shift_number_ = m.value(QStringLiteral("shift_number")).toInt();
+    receipt_count_ = m.value(QStringLiteral("receipt_count")).toInt();
+    z_count_ = m.value(QStringLiteral("z_count")).toInt();
+    drawer_cash_ = m.value(QStringLiteral("drawer_cash")).toDouble();
+    sales_total_ = m.value(QStringLiteral("sales_total")).toDouble();
+    returns_total_ = m.value(QStringLiteral("returns_total")).toDouble();
+}
+
+void registrar_emulator::save() const {
+    QJsonObject m;
+    m.insert(QStringLiteral("shift_open"), shift_open_);
+    if (keeps_shift_opening_)
+        m.insert(QStringLiteral("shift_opened_at"), shift_opened_at_.toString(Qt::ISODate));
+    m.insert(QStringLiteral("shift_number"), shift_number_);
+    m.insert(QStringLiteral("receipt_count"), receipt_count_);
+    m.insert(QStringLiteral("z_count"), z_count_);
+    m.insert(QStringLiteral("drawer_cash"), drawer_cash_);
+    m.insert(QStringLiteral("sales_total"), sales_total_);
+    m.insert(QStringLiteral("returns_total"), returns_total_);
+    save_memory(m);
+}
+
 double variant_amount(const QVariant& v, bool* ok) {
     bool good = false;
     double x = 0;

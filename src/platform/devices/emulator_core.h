@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -71,6 +72,56 @@ class emulator_core {
     QList<journal_entry> journal_;
     QStringList tape_;
     std::map<QString, device_fault> faults_;
+};
+
+// What the registrar emulators share besides the journal: the result of the
+// last call in the device's own words, and the fiscal memory (shift, counters,
+// totals, drawer) kept in the memory file across restarts.
+class registrar_emulator : public emulator_core {
+  public:
+    // The device's own description of a result code.
+    using describe_fn = QString (*)(int code);
+    // `keeps_shift_opening`: the memory file keeps when the shift opened.
+    registrar_emulator(QString memory_file_name, describe_fn describe, bool keeps_shift_opening);
+
+    // Test handles.
+    bool shift_open() const { return shift_open_; }
+    QDateTime shift_opened_at() const { return shift_opened_at_; }
+    int shift_number() const { return shift_number_; }
+    int receipt_count() const { return receipt_count_; }
+    int z_count() const { return z_count_; }
+    double drawer_cash() const { return drawer_cash_; }
+    double sales_total() const { return sales_total_; }
+    double returns_total() const { return returns_total_; }
+
+  protected:
+    // Records a call of `member`; true when an injected fault answered it,
+    // the fault's code and description being the result.
+    bool answered_by_fault(const char* member, const QVariantList& args = {});
+    // The result of a call: `code` and the device's description of it.
+    int done() { return fail(0); }
+    int fail(int code);
+
+    // The fiscal memory from its file, and back.
+    void load();
+    void save() const;
+
+    int result_code_ = 0;
+    QString result_description_ = QStringLiteral("Ошибок нет");
+
+    // fiscal memory
+    bool shift_open_ = false;
+    QDateTime shift_opened_at_;
+    int shift_number_ = 0;
+    int receipt_count_ = 0;
+    int z_count_ = 0;
+    double drawer_cash_ = 0;
+    double sales_total_ = 0;
+    double returns_total_ = 0;
+
+  private:
+    describe_fn describe_;
+    bool keeps_shift_opening_;
 };
 
 // A value the program hands to a currency or quantity property: a number, or

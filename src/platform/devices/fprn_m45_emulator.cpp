@@ -35,7 +35,7 @@ constexpr int proceed = 0x7fffffff;
 }  // namespace
 
 FprnM45_emulator::FprnM45_emulator(QString password_1_3, QString password_2)
-    : emulator_core(QStringLiteral("fprn_m45_memory.json")),
+    : registrar_emulator(QStringLiteral("fprn_m45_memory.json"), description_of, true),
       password_1_3_(std::move(password_1_3)),
       password_2_(std::move(password_2)) {
     load();
@@ -108,29 +108,9 @@ void FprnM45_emulator::leave_document_open() {
 }
 
 int FprnM45_emulator::begin(const char* member, bool needs_enabled) {
-    const QString name = QString::fromLatin1(member);
-    record_call(name);
-    int code = 0;
-    QString description;
-    if (take_fault(name, code, description)) {
-        result_code_ = code;
-        result_description_ = description;
-        return code;
-    }
+    if (answered_by_fault(member)) return result_code_;
     if (needs_enabled && !enabled_) return fail(not_enabled);
     return proceed;
-}
-
-int FprnM45_emulator::done() {
-    result_code_ = 0;
-    result_description_ = description_of(0);
-    return 0;
-}
-
-int FprnM45_emulator::fail(int code) {
-    result_code_ = code;
-    result_description_ = description_of(code);
-    return code;
 }
 
 int FprnM45_emulator::GetStatus() {
@@ -298,30 +278,4 @@ int FprnM45_emulator::Report() {
         return done();
     }
     return fail(wrong_mode);
-}
-
-void FprnM45_emulator::load() {
-    const QJsonObject m = load_memory();
-    shift_open_ = m.value(QStringLiteral("shift_open")).toBool();
-    shift_opened_at_ =
-        QDateTime::fromString(m.value(QStringLiteral("shift_opened_at")).toString(), Qt::ISODate);
-    shift_number_ = m.value(QStringLiteral("shift_number")).toInt();
-    receipt_count_ = m.value(QStringLiteral("receipt_count")).toInt();
-    z_count_ = m.value(QStringLiteral("z_count")).toInt();
-    drawer_cash_ = m.value(QStringLiteral("drawer_cash")).toDouble();
-    sales_total_ = m.value(QStringLiteral("sales_total")).toDouble();
-    returns_total_ = m.value(QStringLiteral("returns_total")).toDouble();
-}
-
-void FprnM45_emulator::save() const {
-    QJsonObject m;
-    m.insert(QStringLiteral("shift_open"), shift_open_);
-    m.insert(QStringLiteral("shift_opened_at"), shift_opened_at_.toString(Qt::ISODate));
-    m.insert(QStringLiteral("shift_number"), shift_number_);
-    m.insert(QStringLiteral("receipt_count"), receipt_count_);
-    m.insert(QStringLiteral("z_count"), z_count_);
-    m.insert(QStringLiteral("drawer_cash"), drawer_cash_);
-    m.insert(QStringLiteral("sales_total"), sales_total_);
-    m.insert(QStringLiteral("returns_total"), returns_total_);
-    save_memory(m);
 }

@@ -9,7 +9,7 @@
 // device mode entered with SetMode and its password; the shift opens with the
 // first fiscal document and closes with the Z report. The fiscal memory lives
 // in the program folder.
-class FprnM45_emulator final : public FprnM45, public emulator_core {
+class FprnM45_emulator final : public FprnM45, public registrar_emulator {
   public:
     enum code : int {
         not_enabled = -1,
@@ -62,24 +62,14 @@ class FprnM45_emulator final : public FprnM45, public emulator_core {
     // Test handles.
     int current_mode() const { return current_mode_; }
     bool document_is_open() const { return doc_open_; }
-    bool shift_open() const { return shift_open_; }
-    int receipt_count() const { return receipt_count_; }
-    int z_count() const { return z_count_; }
-    double drawer_cash() const { return drawer_cash_; }
-    double sales_total() const { return sales_total_; }
-    double returns_total() const { return returns_total_; }
     // Leaves a sale document open, as after a power cut in the middle of a receipt.
     void leave_document_open();
 
   private:
     int begin(const char* member, bool needs_enabled = true);
-    int done();
-    int fail(int code);
     int register_position(bool is_return);
     int close_document(double paid);
     int cash_operation(bool in);
-    void load();
-    void save() const;
 
     QString password_1_3_;
     QString password_2_;
@@ -95,20 +85,9 @@ class FprnM45_emulator final : public FprnM45, public emulator_core {
     double summ_ = 0;
     int type_close_ = 0;
     int report_type_ = 0;
-    int result_code_ = 0;
-    QString result_description_ = QStringLiteral("Ошибок нет");
 
     int current_mode_ = 0;
     bool doc_open_ = false;
     bool doc_return_ = false;
     double doc_total_ = 0;
-
-    bool shift_open_ = false;
-    QDateTime shift_opened_at_;
-    int shift_number_ = 0;
-    int receipt_count_ = 0;
-    int z_count_ = 0;
-    double drawer_cash_ = 0;
-    double sales_total_ = 0;
-    double returns_total_ = 0;
 };

@@ -32,7 +32,7 @@ QString description_of(int code) {
 }  // namespace
 
 Stix_1c_emulator::Stix_1c_emulator(int port, int speed, int operator_password)
-    : emulator_core(QStringLiteral("stix_1c_memory.json")),
+    : registrar_emulator(QStringLiteral("stix_1c_memory.json"), description_of, false),
       port_(port),
       speed_(speed),
       operator_password_(operator_password) {
@@ -40,15 +40,7 @@ Stix_1c_emulator::Stix_1c_emulator(int port, int speed, int operator_password)
 }
 
 bool Stix_1c_emulator::begin(const char* member, const QVariantList& args, bool needs_link) {
-    const QString name = QString::fromLatin1(member);
-    record_call(name, args);
-    int code = 0;
-    QString description;
-    if (take_fault(name, code, description)) {
-        result_code_ = code;
-        result_description_ = description;
-        return false;
-    }
+    if (answered_by_fault(member, args)) return false;
     if (needs_link && !connected_) {
         fail(no_link);
         return false;
@@ -57,13 +49,11 @@ bool Stix_1c_emulator::begin(const char* member, const QVariantList& args, bool 
 }
 
 void Stix_1c_emulator::done() {
-    result_code_ = 0;
-    result_description_ = description_of(0);
+    registrar_emulator::done();
 }
 
 void Stix_1c_emulator::fail(int code) {
-    result_code_ = code;
-    result_description_ = description_of(code);
+    registrar_emulator::fail(code);
 }
 
 void Stix_1c_emulator::Initialize() {
@@ -271,27 +261,4 @@ void Stix_1c_emulator::ZReport() {
     ++z_count_;
     save();
     done();
-}
-
-void Stix_1c_emulator::load() {
-    const QJsonObject m = load_memory();
-    shift_open_ = m.value(QStringLiteral("shift_open")).toBool();
-    shift_number_ = m.value(QStringLiteral("shift_number")).toInt();
-    receipt_count_ = m.value(QStringLiteral("receipt_count")).toInt();
-    z_count_ = m.value(QStringLiteral("z_count")).toInt();
-    drawer_cash_ = m.value(QStringLiteral("drawer_cash")).toDouble();
-    sales_total_ = m.value(QStringLiteral("sales_total")).toDouble();
-    returns_total_ = m.value(QStringLiteral("returns_total")).toDouble();
-}
-
-void Stix_1c_emulator::save() const {
-    QJsonObject m;
-    m.insert(QStringLiteral("shift_open"), shift_open_);
-    m.insert(QStringLiteral("shift_number"), shift_number_);
-    m.insert(QStringLiteral("receipt_count"), receipt_count_);
-    m.insert(QStringLiteral("z_count"), z_count_);
-    m.insert(QStringLiteral("drawer_cash"), drawer_cash_);
-    m.insert(QStringLiteral("sales_total"), sales_total_);
-    m.insert(QStringLiteral("returns_total"), returns_total_);
-    save_memory(m);
 }

@@ -6,7 +6,7 @@
 // A PORT FR-300 registrar in software, attached to one serial port at one
 // speed. Connecting with a document left open reports it, so the next
 // operation can cancel it. The fiscal memory lives in the program folder.
-class Stix_1c_emulator final : public Istix_1c, public emulator_core {
+class Stix_1c_emulator final : public Istix_1c, public registrar_emulator {
   public:
     enum code : int {
         no_link = -1,
@@ -50,12 +50,6 @@ class Stix_1c_emulator final : public Istix_1c, public emulator_core {
     // Test handles.
     bool connected() const { return connected_; }
     bool document_is_open() const { return doc_open_; }
-    bool shift_open() const { return shift_open_; }
-    int receipt_count() const { return receipt_count_; }
-    int z_count() const { return z_count_; }
-    double drawer_cash() const { return drawer_cash_; }
-    double sales_total() const { return sales_total_; }
-    double returns_total() const { return returns_total_; }
 
   private:
     // Records the call; false when an injected fault answered it.
@@ -64,8 +58,6 @@ class Stix_1c_emulator final : public Istix_1c, public emulator_core {
     void fail(int code);
     void open_receipt(bool is_return);
     void register_position(bool is_return);
-    void load();
-    void save() const;
 
     int port_;
     int speed_;
@@ -80,18 +72,8 @@ class Stix_1c_emulator final : public Istix_1c, public emulator_core {
     double price_ = 0;
     QString payment_kind_;
     int feed_lines_ = 1;
-    int result_code_ = 0;
-    QString result_description_ = QStringLiteral("Ошибок нет");
 
     bool doc_open_ = false;
     bool doc_return_ = false;
     double doc_total_ = 0;
-
-    bool shift_open_ = false;
-    int shift_number_ = 0;
-    int receipt_count_ = 0;
-    int z_count_ = 0;
-    double drawer_cash_ = 0;
-    double sales_total_ = 0;
-    double returns_total_ = 0;
 };
