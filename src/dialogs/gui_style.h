@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 class QPushButton;
-class QStringList;
+
 class QTableWidget;
 class QWidget;
 
