@@ -5,7 +5,6 @@
 
 class QApplication;
 class QPushButton;
-
 class QTableWidget;
 class QWidget;
 
