@@ -2,13 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QHeaderView>
-#include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
 #include <QWidget>
 
-#include "dialogs/gui_captions.h"
 #include "dialogs/gui_screen_fit.h"
 
 QString program_style_sheet() {
@@ -105,28 +101,4 @@ void set_role(QWidget* w, const char* role) {
     w->setProperty("role", QString::fromLatin1(role));
     w->style()->unpolish(w);
     w->style()->polish(w);
-}
-
-QPushButton* touch_button(QWidget* parent, const char* name, const QString& caption, const char* role) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(60, 60);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (role) set_role(b, role);
-    return b;
-}
-
-QTableWidget* touch_grid(QWidget* parent, const char* name, const QStringList& headers, int row_height) {
-    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(row_height);
-    g->horizontalHeader()->setStretchLastSection(true);
-    elide_cells_with_long_press(g);
-    return g;
 }

@@ -1,7 +1,10 @@
 #include "dialogs/gui_touch.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 
+#include "dialogs/gui_captions.h"
 #include "dialogs/gui_style.h"
 
 QPushButton* touch_button(QWidget* parent, const char* name, const QString& caption, const char* role) {
@@ -11,4 +14,19 @@ QPushButton* touch_button(QWidget* parent, const char* name, const QString& capt
     b->setFocusPolicy(Qt::NoFocus);
     if (role) set_role(b, role);
     return b;
+}
+
+QTableWidget* touch_grid(QWidget* parent, const char* name, const QStringList& headers, int row_height) {
+    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setHorizontalHeaderLabels(headers);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setAlternatingRowColors(true);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(row_height);
+    g->horizontalHeader()->setStretchLastSection(true);
+    elide_cells_with_long_press(g);
+    return g;
 }

@@ -10,7 +10,7 @@
 
 #include "common/money.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/gui_style.h"
+#include "dialogs/gui_touch.h"
 
 namespace {
 

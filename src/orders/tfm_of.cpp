@@ -17,6 +17,7 @@
 #include "db/tdm_base.h"
 #include "dialogs/gui_captions.h"
 #include "dialogs/gui_style.h"
+#include "dialogs/gui_touch.h"
 #include "orders/order_options.h"
 #include "orders/sales_forms.h"
 

@@ -26,6 +26,7 @@
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "dialogs/gui_style.h"
+#include "dialogs/gui_touch.h"
 #include "hall/object_links.h"
 #include "hall/timed_places.h"
 #include "orders/menu_panel_widget.h"

@@ -21,7 +21,7 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/gui_style.h"
+#include "dialogs/gui_touch.h"
 #include "payment/printing/tdm_print.h"
 #include "platform/report/print_backend.h"
 
