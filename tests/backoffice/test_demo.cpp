@@ -67,8 +67,9 @@ TEST_F(simulator_test, demo_plan_places_every_place_of_its_hall_in_view) {
     {
         QSqlQuery q(db);
         for (const schema_step& st : schema_steps(QStringLiteral("sqlite")))
-            if (st.statement.contains(QLatin1String("TABLE t_object_design (")))
+            if (st.statement.contains(QLatin1String("TABLE t_object_design ("))) {
                 ASSERT_TRUE(q.exec(st.statement));
+            }
         QString error;
         ASSERT_TRUE(bo_place_demo_plan(db, &error)) << error.toStdString();
         ASSERT_TRUE(bo_place_demo_plan(db, &error)) << "placed again, not twice";
