@@ -21,6 +21,7 @@
 #include "cashdesk/gui_cashdesk_forms.h"
 #include "common/setting_names.h"
 #include "common/settings_store.h"
+#include "db/wp_settings.h"
 #include "dialogs/gui_style.h"
 #include "hall/object_links.h"
 #include "hall/power_control.h"
@@ -70,6 +71,10 @@ class demo_walk : public road_test {
         ASSERT_TRUE(printed_.isValid());
         write_setting(QString::fromLatin1(setting::pdf_folder), printed_.path());
         write_setting(QString::fromLatin1(setting::pdf_printers), QStringLiteral("cash,kitchen,bar,labels"));
+        update_wp_settings([](wp_settings_t& s) {
+            s.default_printer = s.default_printer_final = QStringLiteral("cash");
+            s.default_printer_sub = QStringLiteral("kitchen");
+        });
         install_local_printers();
         font_ = qApp->font();
         apply_program_style(*qApp);
