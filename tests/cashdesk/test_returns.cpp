@@ -548,7 +548,9 @@ TEST_P(returns, the_screen_moves_lines_between_the_bills_and_fits_the_terminal) 
     QApplication::processEvents();  // the layout takes the new captions
     EXPECT_EQ(screen_faults(&f, kTerminalScreen), QStringList());
     for (QPushButton* b : f.findChildren<QPushButton*>())
-        if (b->isVisible()) EXPECT_GE(b->width(), 60) << b->objectName().toStdString();
+        if (b->isVisible()) {
+            EXPECT_GE(b->width(), 60) << b->objectName().toStdString();
+        }
 
     dialogs_.expect("Возвратное количество должно быть больше нуля!");
     f.btn_from_returnClick();
