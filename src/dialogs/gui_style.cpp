@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 
@@ -101,4 +102,13 @@ void set_role(QWidget* w, const char* role) {
     w->setProperty("role", QString::fromLatin1(role));
     w->style()->unpolish(w);
     w->style()->polish(w);
+}
+
+QPushButton* make_touch_button(QWidget* parent, const char* name, const QString& caption, const char* role) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumSize(60, 60);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (role) set_role(b, role);
+    return b;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QPushButton;
 class QWidget;
 
 // The one style sheet of the work place: large touch targets, one sans family
@@ -15,3 +16,7 @@ QString program_style_sheet();
 void apply_program_style(QApplication& app);
 // Sets the role of a widget (re-polishes it when the role changes).
 void set_role(QWidget* w, const char* role);
+// A touch button of a form: its object name, at least 60x60 px, no keyboard
+// focus, and its role when given.
+QPushButton* make_touch_button(QWidget* parent, const char* name, const QString& caption,
+                               const char* role = nullptr);

@@ -23,12 +23,7 @@
 namespace {
 
 QPushButton* touch(QWidget* parent, const char* name, const QString& caption, const char* role = nullptr) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(60, 60);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (role) set_role(b, role);
-    return b;
+    return make_touch_button(parent, name, caption, role);
 }
 
 }  // namespace
