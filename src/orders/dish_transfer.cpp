@@ -45,8 +45,9 @@ QList<transfer_line> transfer_lines(int order_id) {
     QList<transfer_line> out;
     TDM_BASE& base = TDM_BASE::instance();
     try {
-        QSqlQuery q = sql_exec(base.dbConnect(), transfer_lines_sql(base.base_type() == QLatin1String("mysql")),
-                               {order_id, order_id});
+        QSqlQuery q =
+            sql_exec(base.dbConnect(), transfer_lines_sql(base.base_type() == QLatin1String("mysql")),
+                     {order_id, order_id});
         while (q.next()) {
             transfer_line l;
             l.pos_id = q.value(0).toInt();
@@ -136,8 +137,8 @@ bool transfer_tap(int source_id, int target_id, const transfer_line& line) {
         return false;
     }
     QString text;
-    if (!keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text, line.weight == 1,
-                        keypad_prompt::quantity))
+    if (!keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), text,
+                        line.weight == 1, keypad_prompt::quantity))
         return false;
     double quantity = 0;
     if (!parse_amount(text, quantity) || !(round_to(quantity, 3) > 0)) {

@@ -30,8 +30,8 @@ QList<line_cells> cells_of(const Lines& lines) {
     QList<line_cells> rows;
     for (int i = 0; i < lines.size(); ++i) {
         const auto& l = lines[i];
-        rows << line_cells{QString::number(l.pos_id), QString::number(i + 1), l.item_name, num_text(l.price),
-                           num_text(l.count), num_text(l.sum)};
+        rows << line_cells{QString::number(l.pos_id), QString::number(i + 1), l.item_name,
+                           num_text(l.price),         num_text(l.count),      num_text(l.sum)};
     }
     return rows;
 }

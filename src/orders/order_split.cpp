@@ -187,10 +187,10 @@ void split_resum(split_order_state& s) {
     // The new order: the taken sums, and its own service when its table
     // brings another percent (a position's own service stays).
     const bool new_service = s.right_header.service_percent != s.left_header.service_percent;
-    const pos_discount_lookup lookup = s.left_header.use_position_discount == 1 &&
-                                               s.left_header.use_sum_discount != 1
-                                           ? database_pos_discounts(s.left_header)
-                                           : pos_discount_lookup();
+    const pos_discount_lookup lookup =
+        s.left_header.use_position_discount == 1 && s.left_header.use_sum_discount != 1
+            ? database_pos_discounts(s.left_header)
+            : pos_discount_lookup();
     order_table_type right;
     for (const order_table_struct& m : s.right_source_terms) {
         order_table_struct r = m;

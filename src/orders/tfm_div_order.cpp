@@ -88,7 +88,8 @@ TFM_DIV_ORDER::TFM_DIV_ORDER(QWidget* parent) : QDialog(parent) {
         f.setBold(true);
         l->setFont(f);
     }
-    connect(grid_left_, &QTableWidget::cellClicked, this, [this](int row, int) { grid_left_divideCellClick(row); });
+    connect(grid_left_, &QTableWidget::cellClicked, this,
+            [this](int row, int) { grid_left_divideCellClick(row); });
     connect(btn_delete, &QPushButton::clicked, this, &TFM_DIV_ORDER::btn_ok_div_orderClick);
     connect(btn_table, &QPushButton::clicked, this, &TFM_DIV_ORDER::btn_table_div_orderClick);
     connect(btn_accept, &QPushButton::clicked, this, &TFM_DIV_ORDER::Panel8Click);
@@ -155,7 +156,8 @@ void TFM_DIV_ORDER::Panel8Click() {
 }
 
 void TFM_DIV_ORDER::btn_cancel_div_orderClick() {
-    if (show_message(QStringLiteral("Хотите закрыть форму разбиения счета?"), QStringLiteral("dlg"))) reject();
+    if (show_message(QStringLiteral("Хотите закрыть форму разбиения счета?"), QStringLiteral("dlg")))
+        reject();
 }
 
 bool run_div_order(int order_id) {

@@ -65,16 +65,17 @@ class order_split : public sales_db {
         return id;
     }
     money3 stored(int id) {
-        QSqlQuery q = sql_exec(db(), QStringLiteral("SELECT totalsum,discountsum,servicesum FROM d_order WHERE id=?"),
-                               {id});
+        QSqlQuery q = sql_exec(
+            db(), QStringLiteral("SELECT totalsum,discountsum,servicesum FROM d_order WHERE id=?"), {id});
         EXPECT_TRUE(q.next());
         return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
     }
     money3 line_sums(int id) {
-        QSqlQuery q = sql_exec(db(),
-                               QStringLiteral("SELECT SUM(salesum),SUM(discountsum),SUM(servicesum) FROM t_order "
-                                              "WHERE orderid=? and parentid=0"),
-                               {id});
+        QSqlQuery q =
+            sql_exec(db(),
+                     QStringLiteral("SELECT SUM(salesum),SUM(discountsum),SUM(servicesum) FROM t_order "
+                                    "WHERE orderid=? and parentid=0"),
+                     {id});
         EXPECT_TRUE(q.next());
         return {round_to(q.value(0).toDouble(), 2), round_to(q.value(1).toDouble(), 2),
                 round_to(q.value(2).toDouble(), 2)};
@@ -83,7 +84,8 @@ class order_split : public sales_db {
     QStringList rows(int id) {
         QStringList out;
         QSqlQuery q = sql_exec(
-            db(), QStringLiteral("SELECT itemid,quantity,price,printed FROM t_order WHERE orderid=? ORDER BY id"),
+            db(),
+            QStringLiteral("SELECT itemid,quantity,price,printed FROM t_order WHERE orderid=? ORDER BY id"),
             {id});
         while (q.next())
             out << QStringLiteral("%1x%2@%3 p%4")
@@ -94,7 +96,8 @@ class order_split : public sales_db {
     }
     static QStringList counts(const order_table_type& lines) {
         QStringList out;
-        for (const order_table_struct& l : lines) out << QStringLiteral("%1x%2").arg(l.item_id).arg(num_text(l.count));
+        for (const order_table_struct& l : lines)
+            out << QStringLiteral("%1x%2").arg(l.item_id).arg(num_text(l.count));
         return out;
     }
     static QStringList counts(const QList<transfer_line>& lines) {
@@ -127,9 +130,10 @@ class order_split : public sales_db {
     }
     void refuse_inserts(const char* table, const char* when_sqlite, const char* when_mysql) {
         if (mysql())
-            sql_exec(db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF %2 THEN "
-                                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END")
-                               .arg(QLatin1String(table), QLatin1String(when_mysql)));
+            sql_exec(db(),
+                     QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW BEGIN IF %2 THEN "
+                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END")
+                         .arg(QLatin1String(table), QLatin1String(when_mysql)));
         else
             sql_exec(db(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT "
                                           "RAISE(ABORT, 'refused'); END")
@@ -152,7 +156,8 @@ TEST_P(order_split, a_split_conserves_money_and_seats_the_new_order) {
     TFM_DIV_ORDER f;
     ASSERT_NO_FATAL_FAILURE(open_split(f, source));
     EXPECT_EQ(child<QLabel>(&f, "lbl_table_left")->text(), QStringLiteral("Стол: Стол 5"));
-    EXPECT_EQ(child<QLabel>(&f, "lbl_total_left")->text(), QStringLiteral("Всего: ") + num_text(before.total));
+    EXPECT_EQ(child<QLabel>(&f, "lbl_total_left")->text(),
+              QStringLiteral("Всего: ") + num_text(before.total));
     take(f, 0, QStringLiteral("2"));
     take(f, 1, QStringLiteral("2"));
     take(f, 4, QStringLiteral("0,35"));
@@ -173,14 +178,18 @@ TEST_P(order_split, a_split_conserves_money_and_seats_the_new_order) {
     const int n = f.new_order_id();
     ASSERT_GT(n, 0);
 
-    EXPECT_EQ(value(QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {n}).toString(), QStringLiteral("3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {n}).toString(),
+              QStringLiteral("3"));
     EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {n}).toInt(), 6);
     EXPECT_EQ(value(QStringLiteral("SELECT objectid FROM d_order WHERE id=?"), {source}).toInt(), 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM t_object_design_link WHERE orderid=? and objectid=6"), {n}),
-              1);
-    EXPECT_EQ(rows(n), (QStringList{"101x2@250 p-1", "102x2@180.5 p-1", "106x0.35@412.4 p-1", "105x1@98.5 p-1"}));
-    EXPECT_EQ(rows(source).mid(5), (QStringList{"101x-2@250 p-1", "102x-2@180.5 p-1", "106x-0.35@412.4 p-1",
-                                                "105x-1@98.5 p-1"}));
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM t_object_design_link WHERE orderid=? and objectid=6"),
+              {n}),
+        1);
+    EXPECT_EQ(rows(n),
+              (QStringList{"101x2@250 p-1", "102x2@180.5 p-1", "106x0.35@412.4 p-1", "105x1@98.5 p-1"}));
+    EXPECT_EQ(rows(source).mid(5),
+              (QStringList{"101x-2@250 p-1", "102x-2@180.5 p-1", "106x-0.35@412.4 p-1", "105x-1@98.5 p-1"}));
     const money3 left = stored(source), right = stored(n);
     EXPECT_EQ(QStringLiteral("Всего: ") + num_text(right.total), right_total);
     EXPECT_EQ(round_to(left.total + right.total, 2), before.total);
@@ -194,18 +203,23 @@ TEST_P(order_split, a_split_conserves_money_and_seats_the_new_order) {
         EXPECT_EQ(h.service, l.service);
     }
     // The cheese's 0.35 of 0.75 kg takes 7/15 of its line: 144.34 of 309.3.
-    EXPECT_EQ(value(QStringLiteral("SELECT sum FROM t_order WHERE orderid=? and itemid=106"), {n}).toDouble(), 144.34);
-    EXPECT_EQ(counts(load_order_lines(source, QString())), (QStringList{"101x1", "102x0", "103x4", "105x1", "106x0.4"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT sum FROM t_order WHERE orderid=? and itemid=106"), {n}).toDouble(),
+              144.34);
+    EXPECT_EQ(counts(load_order_lines(source, QString())),
+              (QStringList{"101x1", "102x0", "103x4", "105x1", "106x0.4"}));
     EXPECT_TRUE(journal(2).contains(QStringLiteral("Счет под номером №%1 был разбит... Петров").arg(source)));
-    EXPECT_TRUE(journal(1).contains(QStringLiteral("Счет под номером №%1 был создан при разбиении... Петров").arg(n)));
+    EXPECT_TRUE(journal(1).contains(
+        QStringLiteral("Счет под номером №%1 был создан при разбиении... Петров").arg(n)));
     EXPECT_EQ(dialogs_.pending(), 0);
 }
 
 // A sum discount is divided between the two orders in proportion to their
-// sums, never copied; a table with its own service changes only the new
-// order's service.
+// sums, never copied; a table of the hall plan with its own service changes
+// only the new order's service.
 TEST_P(order_split, a_sum_discount_is_divided_and_only_the_new_order_takes_its_tables_service) {
-    exec("INSERT INTO s_discount (id,name,useSumDiscount,sumvalue,usediscountsincafe) VALUES (7,'50 рублей',1,50,1)");
+    exec(
+        "INSERT INTO s_discount (id,name,useSumDiscount,sumvalue,usediscountsincafe) VALUES (7,'50 "
+        "рублей',1,50,1)");
     order_header_struct h = header(10, 0, 0);
     h.discount_id = 7;
     h.use_sum_discount = 1;
@@ -222,7 +236,21 @@ TEST_P(order_split, a_sum_discount_is_divided_and_only_the_new_order_takes_its_t
     EXPECT_EQ(s.right[0].discount_sum, 13.89);
     EXPECT_EQ(s.right_header.total_sum, 65.78);
     EXPECT_EQ(s.left_header.total_sum, 82.22);
-    split_set_table(s, 5, QStringLiteral("Стол 5"), 15);
+    // With the hall plan the table comes from it, not from the picker.
+    settings([](wp_settings_t& w) { w.useTableDesign = 1; });
+    QList<int> asked;
+    sales_links().show_object_design = [&asked](QString& name, int& id, int& service, int order_id,
+                                                int income) {
+        asked << order_id << income;
+        name = QStringLiteral("Стол 5");
+        id = 5;
+        service = 15;
+        return true;
+    };
+    EXPECT_TRUE(split_choose_table(s));
+    EXPECT_EQ(asked, (QList<int>{source, 0}));
+    EXPECT_EQ(forms.pickers, 0);
+    EXPECT_EQ(s.right_table_name, QStringLiteral("Стол 5"));
     EXPECT_EQ(s.right_header.service_sum, 12);
     EXPECT_EQ(s.right_header.total_sum, 69.78);
     EXPECT_EQ(s.left_header.total_sum, 82.22);
@@ -238,6 +266,10 @@ TEST_P(order_split, a_sum_discount_is_divided_and_only_the_new_order_takes_its_t
     EXPECT_EQ(value(QStringLiteral("SELECT servicepercent FROM d_order WHERE id=?"), {n}).toInt(), 15);
     EXPECT_EQ(value(QStringLiteral("SELECT servicepercent FROM d_order WHERE id=?"), {source}).toInt(), 10);
     EXPECT_EQ(line_sums(n).total, right.total);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM t_object_design_link WHERE orderid=? and objectid=5"),
+              {n}),
+        1);
 }
 
 // The new order cannot be inserted: nothing of the split is stored, the
@@ -299,13 +331,16 @@ TEST_P(order_split, delete_returns_the_last_taken_line_of_that_position) {
 TEST_P(order_split, wrong_quantities_and_combos_are_refused_in_split_and_transfer) {
     const int source = save(header(0, 0, 0), {line(101, 3, 250), line(104, 1, 300)});
     const int target = save(header(0, 0, 0), {line(103, 1, 60)});
-    const int combo = value(QStringLiteral("SELECT id FROM t_order WHERE orderid=? and itemid=104"), {source}).toInt();
+    const int combo =
+        value(QStringLiteral("SELECT id FROM t_order WHERE orderid=? and itemid=104"), {source}).toInt();
     sql_exec(db(),
              QStringLiteral("INSERT INTO t_order (orderid,parentid,itemid,quantity,price,printed) VALUES "
                             "(?,?,101,1,0,1),(?,?,103,1,0,1)"),
              {source, combo, source, combo});
-    const QString too_many_split = QStringLiteral("Нельзя перенести в правую часть товара больше чем в левой части...");
-    const QString too_many_move = QStringLiteral("Переносимое количество не может быть больше количества самого блюда...");
+    const QString too_many_split =
+        QStringLiteral("Нельзя перенести в правую часть товара больше чем в левой части...");
+    const QString too_many_move =
+        QStringLiteral("Переносимое количество не может быть больше количества самого блюда...");
     const struct {
         const char* typed;
         QString split_refusal;
@@ -320,8 +355,10 @@ TEST_P(order_split, wrong_quantities_and_combos_are_refused_in_split_and_transfe
     ASSERT_TRUE(split_open(source, s));
     const QList<transfer_line> lines = transfer_lines(source);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].item_name.startsWith(QStringLiteral("Бизнес-ланч ("))) << lines[1].item_name.toStdString();
-    EXPECT_TRUE(lines[1].item_name.contains(QStringLiteral("Борщ")) && lines[1].item_name.contains(QStringLiteral("Чай")));
+    EXPECT_TRUE(lines[1].item_name.startsWith(QStringLiteral("Бизнес-ланч (")))
+        << lines[1].item_name.toStdString();
+    EXPECT_TRUE(lines[1].item_name.contains(QStringLiteral("Борщ")) &&
+                lines[1].item_name.contains(QStringLiteral("Чай")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         dialogs_.expect(QStringLiteral("Хотите разбить позицию?"), true);
@@ -358,7 +395,8 @@ TEST_P(order_split, a_transferred_bottle_keeps_its_price_and_is_not_sent_to_the_
     f.show();
     QList<int> offered;
     for (const order_option_row& r : f.targets()) offered << r.order_id;
-    EXPECT_EQ(offered, (QList<int>{printed, target})) << "unpaid orders of the shift but the source, newest first";
+    EXPECT_EQ(offered, (QList<int>{printed, target}))
+        << "unpaid orders of the shift but the source, newest first";
     dialogs_.expect(QStringLiteral("Выберите счет..."));
     tap(&f, "btn_next_step");
     child<QTableWidget>(&f, "grid_orders")->selectRow(1);
