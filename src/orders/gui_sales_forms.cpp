@@ -1,7 +1,9 @@
 #include "orders/gui_sales_forms.h"
 
 #include "hall/tfm_objects.h"
+#include "orders/tfm_div_order.h"
 #include "orders/tfm_more_options.h"
+#include "orders/tfm_move_items.h"
 #include "orders/tfm_of.h"
 #include "orders/tfm_reload_order.h"
 #include "orders/tfm_sales.h"
@@ -23,6 +25,14 @@ bool gui_sales_forms::show_order_options(int order_id, bool cashier) {
 
 bool gui_sales_forms::show_order_reload() {
     return run_order_reload();
+}
+
+bool gui_sales_forms::show_div_order(int order_id) {
+    return run_div_order(order_id);
+}
+
+bool gui_sales_forms::show_move_items(int order_id) {
+    return run_move_items(order_id);
 }
 
 bool gui_sales_forms::select_object(QString& name, int& object_id, int& service_percent) {

@@ -10,5 +10,7 @@ class gui_sales_forms : public sales_forms {
     bool show_open_orders() override;
     bool show_order_options(int order_id, bool cashier) override;
     bool show_order_reload() override;
+    bool show_div_order(int order_id) override;
+    bool show_move_items(int order_id) override;
     bool select_object(QString& name, int& object_id, int& service_percent) override;
 };

@@ -10,6 +10,7 @@
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
 #include "journal/action_journal.h"
+#include "orders/sales_forms.h"
 #include "orders/sales_links.h"
 #include "sync/tdm_http.h"
 
@@ -111,43 +112,61 @@ list_rows open_orders(bool full, bool more_data) {
     return rows;
 }
 
-order_option_row read_order_option_row(int order_id) {
+namespace {
+
+// The options dialog's row of an order and the transfer's list of targets
+// share their columns.
+const QString kOrderRowSql = QStringLiteral(
+    "SELECT d.printed as printed,d.closed as closed, d.id as order_id,d.idout as visible_id,e.id as "
+    "employee_id,\n(CASE d.closed WHEN 1 THEN 'Оплачен' ELSE CASE d.printed WHEN 0 THEN 'Открыт' WHEN 1 THEN "
+    "'Распечатан' END END ) as status,\n(CASE WHEN pt.name IS NULL THEN '' ELSE pt.name END) as "
+    "pay_name,\n(CASE WHEN o.name IS NULL THEN 'Не выбран' ELSE o.name END) as table_name,\nd.totalsum as "
+    "total_sum, e.name as emp_name,p.name as client_name\nFROM d_order as d\nLeft Join s_objects as o on "
+    "d.objectid=o.id\nLeft Join s_clients as p on p.id=d.clientid\nLeft Join s_employee as e on "
+    "e.id=d.employeeid\nLEFT JOIN s_types_of_payment as pt on d.paymentid = pt.id\n");
+
+order_option_row option_row(const QSqlQuery& q) {
     order_option_row r;
+    r.found = true;
+    r.printed = q.value(0).toInt();
+    r.closed = q.value(1).toInt();
+    r.order_id = q.value(2).toInt();
+    r.visible_id = q.value(3).toString();
+    r.employee_id = q.value(4).toInt();
+    r.status = q.value(5).toString();
+    r.pay_name = q.value(6).toString();
+    r.table_name = q.value(7).toString();
+    r.total_sum = q.value(8).toDouble();
+    r.emp_name = q.value(9).toString();
+    r.client_name = q.value(10).toString();
+    return r;
+}
+
+}  // namespace
+
+order_option_row read_order_option_row(int order_id) {
     try {
-        QSqlQuery q = sql_exec(
-            main_db(),
-            QStringLiteral(
-                "SELECT d.printed as printed,d.closed as closed, d.id as order_id,d.idout as visible_id,e.id "
-                "as "
-                "employee_id,\n(CASE d.closed WHEN 1 THEN 'Оплачен' ELSE CASE d.printed WHEN 0 THEN 'Открыт' "
-                "WHEN "
-                "1 THEN 'Распечатан' END END ) as status,\n(CASE WHEN pt.name IS NULL THEN '' ELSE pt.name "
-                "END) as "
-                "pay_name,\n(CASE WHEN o.name IS NULL THEN 'Не выбран' ELSE o.name END) as "
-                "table_name,\nd.totalsum "
-                "as total_sum, e.name as emp_name,p.name as client_name\nFROM d_order as d\nLeft Join "
-                "s_objects as o "
-                "on d.objectid=o.id\nLeft Join s_clients as p on p.id=d.clientid\nLeft Join s_employee as e "
-                "on "
-                "e.id=d.employeeid\nLEFT JOIN s_types_of_payment as pt on d.paymentid = pt.id\nWHERE d.id=?"),
-            {order_id});
-        if (!q.next()) return r;
-        r.found = true;
-        r.printed = q.value(0).toInt();
-        r.closed = q.value(1).toInt();
-        r.order_id = q.value(2).toInt();
-        r.visible_id = q.value(3).toString();
-        r.employee_id = q.value(4).toInt();
-        r.status = q.value(5).toString();
-        r.pay_name = q.value(6).toString();
-        r.table_name = q.value(7).toString();
-        r.total_sum = q.value(8).toDouble();
-        r.emp_name = q.value(9).toString();
-        r.client_name = q.value(10).toString();
+        QSqlQuery q = sql_exec(main_db(), kOrderRowSql + QStringLiteral("WHERE d.id=?"), {order_id});
+        if (q.next()) return option_row(q);
     } catch (const db_error& e) {
         write_log(e.text());
     }
-    return r;
+    return {};
+}
+
+QList<order_option_row> transfer_targets(int source_id) {
+    QList<order_option_row> out;
+    try {
+        QSqlQuery q = sql_exec(
+            main_db(),
+            kOrderRowSql + QStringLiteral("WHERE d.changeid=? and d.closed=0 and d.id<>? ORDER BY d.id DESC"),
+            {TDM_BASE::instance().get_change_id(), source_id});
+        while (q.next()) out << option_row(q);
+    } catch (const db_error& e) {
+        write_log(e.text());
+        show_message(e.text());
+    }
+    return out;
 }
 
 bool unlock_order(const order_option_row& row) {
@@ -196,16 +215,16 @@ bool divide_order_option(const order_option_row& row) {
                      QStringLiteral("\"Разбиение\"")))
         return false;
     if (!order_allows(row, QStringLiteral("Выберите счет..."), false)) return false;
-    if (!link_installed(sales_links().divide_order)) return false;
-    return sales_links().divide_order(row.order_id);
+    return show_div_order(row.order_id);
 }
 
 bool move_items_option(const order_option_row& row) {
     if (!check_right(QStringLiteral("can_move_items"))) return false;
     if (!order_allows(row, QStringLiteral("Нет доступных счетов для переноса столов..."), false))
         return false;
-    if (!link_installed(sales_links().move_items)) return false;
-    return sales_links().move_items(row.order_id);
+    // The transfer writes each move at once: the caller refreshes in any case.
+    show_move_items(row.order_id);
+    return true;
 }
 
 void stop_list_option(const std::function<void()>& open_form) {

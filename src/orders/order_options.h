@@ -32,12 +32,17 @@ struct order_option_row {
     QString client_name;
 };
 order_option_row read_order_option_row(int order_id);
+// The orders a dish of `source_id` may move to: every unpaid order of the
+// shift but the source, printed or not, newest first.
+QList<order_option_row> transfer_targets(int source_id);
 
 // "Разблокировать счет"; true when the order was unlocked.
 bool unlock_order(const order_option_row& row);
 // "Сменить сотрудника"; true when the employee changed.
 bool change_order_employee(const order_option_row& row);
+// "Разбить счет": true when the split was saved.
 bool divide_order_option(const order_option_row& row);
+// "Перенос блюд": true once the transfer dialog was open (it writes at once).
 bool move_items_option(const order_option_row& row);
 // "Стоп лист": the rights check, then `open_form` (the stop-list form).
 void stop_list_option(const std::function<void()>& open_form);

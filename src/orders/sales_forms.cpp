@@ -35,6 +35,14 @@ bool show_order_reload() {
     return forms().show_order_reload();
 }
 
+bool show_div_order(int order_id) {
+    return forms().show_div_order(order_id);
+}
+
+bool show_move_items(int order_id) {
+    return forms().show_move_items(order_id);
+}
+
 bool select_object(QString& name, int& object_id, int& service_percent) {
     return forms().select_object(name, object_id, service_percent);
 }

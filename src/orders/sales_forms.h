@@ -5,7 +5,8 @@
 #include "dialogs/dialogs.h"
 
 // The order-taking forms that other screens open: the sales screen, the
-// open-orders list, the order options, the order reload and the table picker.
+// open-orders list, the order options, the order reload, the split and the
+// dish transfer, and the table picker.
 // The program installs the real forms; tests install their own answers.
 // Every entry defaults to "cancelled".
 class sales_forms {
@@ -30,6 +31,16 @@ class sales_forms {
         return false;
     }
     virtual bool show_order_reload() { return false; }
+    // The split dialog of an order: true when the split was saved.
+    virtual bool show_div_order(int order_id) {
+        (void)order_id;
+        return false;
+    }
+    // The dish-transfer dialog of an order (each move is written at once).
+    virtual bool show_move_items(int order_id) {
+        (void)order_id;
+        return false;
+    }
     // The simple table picker: true with the chosen table.
     virtual bool select_object(QString& name, int& object_id, int& service_percent) {
         name.clear();
@@ -48,4 +59,6 @@ int show_sales_form(int mode, bool& close_caller, int order_id = 0, int object_i
 bool show_open_orders();
 bool show_order_options(int order_id, bool cashier);
 bool show_order_reload();
+bool show_div_order(int order_id);
+bool show_move_items(int order_id);
 bool select_object(QString& name, int& object_id, int& service_percent);

@@ -50,11 +50,9 @@ struct sales_links_t {
     // 1 while a timed place's game runs.
     std::function<int(int object_id)> get_object_status_in_game;
     std::function<void()> open_chat;
-    // The options dialog's shortcuts to later screens: split, move dishes,
-    // returns, table designer, labels, payment-type change and
-    // the employee change. Null means the function is not there yet.
-    std::function<bool(int order_id)> divide_order;
-    std::function<bool(int order_id)> move_items;
+    // The options dialog's shortcuts to later screens: returns, table
+    // designer, labels, payment-type change and the employee change. Null
+    // means the function is not there yet.
     std::function<void()> returns;
     std::function<void()> object_design;
     std::function<void()> print_sticker;

@@ -322,6 +322,43 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
     return header.id;
 }
 
+int TDM_WORK_BASE::append_summed_lines(const order_header_struct& header, const order_table_type& table) {
+    set_format_settings();
+    QSqlDatabase db = main_db();
+    QString lines_journal;
+    try {
+        save_to_base_table(table, header.id, QString(), &lines_journal);
+    } catch (const db_error& e) {
+        fail(kLinesError, e.text());
+        return 0;
+    }
+    order_header_struct h = header;
+    try {
+        QSqlQuery q =
+            sql_exec(db,
+                     QStringLiteral("SELECT SUM(discountsum),SUM(servicesum),SUM(salesum) FROM t_order "
+                                    "WHERE orderid=? and parentid=0"),
+                     {h.id});
+        if (q.next()) {
+            h.discount_sum = round_to(q.value(0).toDouble(), 2);
+            h.service_sum = round_to(q.value(1).toDouble(), 2);
+            h.total_sum = round_to(q.value(2).toDouble(), 2);
+        }
+        sql_exec(db,
+                 QStringLiteral("UPDATE d_order SET discountsum=?,servicesum=?,totalsum=?,idlink_online=NULL "
+                                "WHERE id=?"),
+                 {h.discount_sum, h.service_sum, h.total_sum, h.id});
+        const QString idout =
+            sql_value(db, QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {h.id}).toString();
+        add_action_log(header_journal(QStringLiteral("Изменение"), idout, h), 1);
+        add_action_log(lines_journal, 1);
+    } catch (const db_error& e) {
+        fail(kHeaderError, e.text());
+        return 0;
+    }
+    return h.id;
+}
+
 bool TDM_WORK_BASE::set_printed_order(int order_id, QSqlDatabase con) {
     try {
         sql_exec(con, QStringLiteral("UPDATE d_order SET printed=1,idlink_online=NULL WHERE id=?"),

@@ -29,6 +29,11 @@ class TDM_WORK_BASE : public QObject {
     // header takes their totals. The order id, 0 on failure.
     int update_to_base(const order_header_struct& header, const order_table_type& table, int skip_header,
                        int skip_table, const QString& type_);
+    // Inserts `table` into stored order `header.id` with the sums the lines
+    // carry (they are not re-summed) and gives the header the totals of its
+    // stored lines; the journal as update_to_base. The order id, 0 on failure
+    // (rolled back and shown).
+    int append_summed_lines(const order_header_struct& header, const order_table_type& table);
     // Re-computes the stored lines' discount, service and sale sums; the
     // totals land in `totals` when given.
     bool reSum_table(const order_header_struct& header, order_header_struct* totals = nullptr,

@@ -104,11 +104,8 @@ TEST_P(order_screens, options_unlock_only_a_printed_unpaid_order) {
                     {printed}),
               1);
 
-    // Later screens are not there yet and say so; the hall administrator's
-    // dialog has neither returns nor the payment-type change.
-    dialogs_.expect(QStringLiteral("Эта функция пока недоступна..."));
-    tap(&c, "btn_div_order");
-    // "Стоп лист" opens the stop-list form.
+    // The hall administrator's dialog has neither returns nor the
+    // payment-type change. "Стоп лист" opens the stop-list form.
     bool stop_list_opened = false;
     QTimer::singleShot(0, [&stop_list_opened] {
         QWidget* w = QApplication::activeModalWidget();
