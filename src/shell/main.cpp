@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cashdesk/gui_cashdesk_forms.h"
+#include "cashdesk/tfm_cook.h"
 #include "common/app_paths.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
@@ -87,6 +88,7 @@ int main(int argc, char* argv[]) {
     // built; a value without one opens nothing.
     screens().clear();
     install_cash_desk();
+    install_kitchen_screen();
     // The waiter works on the hall plan when the work place uses it, else
     // from the open-orders list; timed places have their own plan.
     install_hall_screens();
