@@ -934,6 +934,12 @@ QString backoffice_server::set_deposit(const httplib::Request& req) {
 }
 
 QString backoffice_server::set_gift_points(const httplib::Request& req) {
+    // A negative value gives back points taken under the same key.
+    bool ok = false;
+    const double value = param(req, "value").replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const QString idlink = param(req, "idlink").trimmed();
+    if (ok && value < 0 && !idlink.isEmpty())
+        return give_back_points(req, param(req, "client_id").toLongLong(), idlink, -value);
     switch (const debit_result r = debit_once(req, "points"); r.outcome) {
         case debit_result::taken:
             return QString::number(r.balance_id);
@@ -949,6 +955,61 @@ QString backoffice_server::set_gift_points(const httplib::Request& req) {
             break;
     }
     return QStringLiteral("err;Ошибка сервера");
+}
+
+// Points taken under a key come back under it once, at most what was taken;
+// the same give-back sent again answers its row.
+QString backoffice_server::give_back_points(const httplib::Request& req, qint64 client, const QString& idlink,
+                                            double points) {
+    QString reply;
+    store_->write([&](QSqlDatabase& d) {
+        QSqlQuery debit(d);
+        bo_store::exec(
+            debit,
+            QStringLiteral("SELECT b.points FROM bo_balance_op as o JOIN d_balance as b ON "
+                           "b.id=o.balance_id WHERE o.idlink=? AND o.client_id=? AND o.kind='points'"),
+            {idlink, client});
+        if (!debit.next()) {
+            reply = QStringLiteral("err;Нет списания баллов по этому счету");
+            return false;
+        }
+        const double taken = -debit.value(0).toDouble();
+        QSqlQuery back(d);
+        bo_store::exec(back,
+                       QStringLiteral("SELECT b.id, b.points FROM bo_balance_op as o JOIN d_balance as b ON "
+                                      "b.id=o.balance_id WHERE o.idlink=? AND o.client_id=? AND "
+                                      "o.kind='points_back'"),
+                       {idlink, client});
+        if (back.next()) {
+            const bool same = std::abs(back.value(1).toDouble() - points) < 1e-9;
+            reply =
+                same ? back.value(0).toString() : QStringLiteral("err;Баллы по этому счету уже возвращены");
+            return same;
+        }
+        if (points > taken + 1e-9) {
+            reply = QStringLiteral("err;Возврат больше списания");
+            return false;
+        }
+        const qint64 id = store_->max_id(d, QStringLiteral("d_balance")) + 1;
+        QSqlQuery op(d);
+        const bool stored =
+            store_->put_row(d, QStringLiteral("d_balance"),
+                            {{"id", id},
+                             {"clientid", client},
+                             {"employeeid", param(req, "employee_id").toLongLong()},
+                             {"orderid", 0},
+                             {"points", points},
+                             {"deposit", 0.0},
+                             {"dt", bo_store::stamp_text(store_->now())}},
+                            store_->next_stamp(d, QStringLiteral("d_balance"))) &&
+            bo_store::exec(op,
+                           QStringLiteral("INSERT INTO bo_balance_op (idlink, client_id, kind, balance_id) "
+                                          "VALUES (?, ?, 'points_back', ?)"),
+                           {idlink, client, id});
+        reply = stored ? QString::number(id) : QStringLiteral("err;Ошибка сервера");
+        return stored;
+    });
+    return reply;
 }
 
 QString backoffice_server::check_certificate(const httplib::Request& req) {

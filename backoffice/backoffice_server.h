@@ -107,6 +107,8 @@ class backoffice_server {
     debit_result debit_once(const httplib::Request& req, const char* kind);
     QString set_deposit(const httplib::Request& req);
     QString set_gift_points(const httplib::Request& req);
+    QString give_back_points(const httplib::Request& req, qint64 client, const QString& idlink,
+                             double points);
     QString check_certificate(const httplib::Request& req);
     QString update_certificates(const httplib::Request& req);
     QString add_client(const httplib::Request& req);

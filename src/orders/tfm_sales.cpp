@@ -677,6 +677,10 @@ void TFM_SALES::btn_payClick() {
         refresh();
         return;
     }
+    // The client's discount gives gifts for what was just bought.
+    if (order_.order_header.gift_count == 1 && links.select_gifts)
+        links.select_gifts(order_.order_header.client_id, order_.order_header.discount_id,
+                           order_.order_header.id);
     leave_after_payment();
 }
 

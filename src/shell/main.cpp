@@ -18,8 +18,10 @@
 #include "loyalty/gui_loyalty_forms.h"
 #include "orders/gui_sales_forms.h"
 #include "orders/sales_forms.h"
+#include "orders/sales_links.h"
 #include "orders/tdm_work_base.h"
 #include "payment/pay/payment_flow.h"
+#include "payment/pay/tfm_gift.h"
 #include "payment/pay/tfm_pay_form.h"
 #include "payment/printing/tdm_print.h"
 #include "payment/printing/tfm_print_sticker.h"
@@ -73,6 +75,9 @@ int main(int argc, char* argv[]) {
     install_printing_forms(&printing_forms);
     // The upload on the synchronisation cycle, the devices of the settings.
     install_program_services();
+    sales_links().select_gifts = [](int client_id, int discount_id, int order_id) {
+        return select_gifts(client_id, discount_id, order_id);
+    };
 
     // What lives for the whole run, in this order.
     TFM_MAIN main_form;

@@ -62,6 +62,46 @@ TEST_F(simulator_test, gift_points_are_spent_into_a_new_balance_row) {
     EXPECT_TRUE(short_of.startsWith("err;")) << short_of.toStdString();
 }
 
+// Points taken for a gift order that was not paid come back under its key:
+// once, never more than was taken, never for a key without a debit.
+TEST_F(simulator_test, gift_points_come_back_once_under_the_key_of_their_debit) {
+    auto send = [&](const char* idlink, const char* value, const char* client = "11") {
+        return client_->php("set_gift_points.php", {{"employee_id", "4"},
+                                                    {"client_id", client},
+                                                    {"order_id", "0"},
+                                                    {"idlink", idlink},
+                                                    {"value", value}});
+    };
+    auto points = [&] {
+        return sim_->store().value("SELECT sum(points) FROM d_balance WHERE clientid=11").toDouble();
+    };
+    const char* key = "312026-12-14 14:00:00";
+    ASSERT_GT(send(key, "100").toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(points(), 50);
+    struct {
+        const char *idlink, *value, *client;
+    } refused[] = {
+        {"392026-12-14 14:09:00", "-10", "11"},  // no debit under this key
+        {key, "-100.5", "11"},                   // more than was taken
+        {key, "-100", "13"},                     // another client's key
+    };
+    for (const auto& r : refused) {
+        const QString reply = send(r.idlink, r.value, r.client);
+        EXPECT_TRUE(reply.startsWith("err;")) << r.idlink << " " << r.value << " " << reply.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(points(), 50);
+    const QString back = send(key, "-100");
+    ASSERT_GT(back.toLongLong(), 0) << back.toStdString();
+    EXPECT_DOUBLE_EQ(sim_->store().row("d_balance", back.toLongLong()).value("points").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(points(), 150);
+    // Sent again it answers the same row and gives nothing more; the debit
+    // sent again under that key answers its row and takes nothing.
+    EXPECT_EQ(send(key, "-100"), back);
+    EXPECT_TRUE(send(key, "-50").startsWith("err;"));
+    EXPECT_GT(send(key, "100").toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(points(), 150);
+}
+
 TEST_F(simulator_test, a_certificate_is_sold_once_and_used_once) {
     auto check = [&](const char* mode, const char* code, const char* kind) {
         return client_
