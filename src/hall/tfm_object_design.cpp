@@ -559,10 +559,13 @@ void TFM_OBJECT_DESIGN::show_restaruant_map() {
                              QString(map.captions.value(t.object_id))
                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                                  .trimmed();
-        const QSize room(qMax(10, w - 8), qMax(10, h - bh - 12));
+        // In "game" mode the place's selection box sits in the top left
+        // corner: the caption starts right of it.
+        const int left = game ? 22 : 4;
+        const QSize room(qMax(10, w - left - 4), qMax(10, h - bh - 12));
         set_fitted_text(caption, text.trimmed(), room - QSize(6, 0),
                         room.height() / QFontMetrics(caption->font()).height());
-        caption->setGeometry(4, 4, room.width(), room.height());
+        caption->setGeometry(left, 4, room.width(), room.height());
         b->setProperty("caption", text.trimmed());
         badge->setProperty("object", t.object_id);
         badge->installEventFilter(this);
