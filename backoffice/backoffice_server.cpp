@@ -113,6 +113,14 @@ bool backoffice_server::start(QString* error) {
           });
     route("POST", php + "get_remains_report_data.php", true,
           [this](const httplib::Request& rq, httplib::Response&, const workplace&) { return remains(rq); });
+    route("POST", php + "get_cash_report_data.php", true,
+          [this](const httplib::Request& rq, httplib::Response&, const workplace& wp) {
+              return cash_report(rq, wp);
+          });
+    route("POST", php + "get_material_report_data.php", true,
+          [this](const httplib::Request& rq, httplib::Response&, const workplace&) {
+              return material_report(rq);
+          });
     route("POST", php + "recieveDoc.php", true,
           [this](const httplib::Request& rq, httplib::Response&, const workplace& wp) {
               return receive_doc(rq, wp);
@@ -169,6 +177,7 @@ bool backoffice_server::start(QString* error) {
         f.http_status = param(rq, "status").toInt();
         f.drop = param(rq, "drop") == QLatin1String("1");
         f.reply = param(rq, "reply");
+        f.empty_body = param(rq, "empty") == QLatin1String("1");
         f.times = rq.has_param("times") ? param(rq, "times").toInt() : -1;
         set_fault(param(rq, "path"), f);
         rs.set_content("ok", "text/plain");
@@ -251,7 +260,7 @@ void backoffice_server::route(const std::string& method, const std::string& path
                 res.set_content("Server error " + std::to_string(f.http_status), "text/html");
                 return;
             }
-            if (!f.reply.isEmpty()) {
+            if (!f.reply.isEmpty() || f.empty_body) {
                 res.set_content(f.reply.toStdString(), "text/html; charset=utf-8");
                 return;
             }
@@ -540,6 +549,118 @@ QString backoffice_server::remains(const httplib::Request& req) {
         lines << QStringList{q.value(0).toString(), bo_number(q.value(1).toDouble()), q.value(2).toString(),
                              q.value(3).toString()}
                      .join(QLatin1Char(';'));
+    return lines.isEmpty() ? QStringLiteral("empty") : lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The quantity of each item sold by the closed bills of the trading points
+// that take their goods from `warehouse`.
+QMap<qint64, double> sold_from(QSqlDatabase d, qint64 warehouse) {
+    QMap<qint64, double> sold;
+    QSqlQuery q(d);
+    if (!bo_store::exec(
+            q,
+            QStringLiteral("SELECT p.body FROM bo_doc_part p JOIN bo_doc o ON o.id=p.doc_id WHERE "
+                           "o.family='order' AND o.kind='d_order' AND p.part='item' AND o.idap IN "
+                           "(SELECT id FROM s_automated_point WHERE warehouseid=?)"),
+            {warehouse}))
+        return sold;
+    while (q.next()) {
+        bo_members line;
+        if (!bo_parse_object(q.value(0).toString(), &line)) continue;
+        sold[bo_member(line, QStringLiteral("item_id")).toLongLong()] +=
+            bo_member(line, QStringLiteral("count")).toDouble();
+    }
+    return sold;
+}
+
+}  // namespace
+
+// The money of one shift at one cash register: the shift's closed bills
+// under the work place's sales item, and the cash documents of the register.
+QString backoffice_server::cash_report(const httplib::Request& req, const workplace& wp) {
+    const QString change = param(req, "change_id").trimmed();
+    const QString cash = param(req, "cash_id").trimmed();
+    if (!bo_is_integer(change) || !bo_is_integer(cash) ||
+        store_->value(QStringLiteral("SELECT count(*) FROM bo_doc WHERE family='shift' AND id=? AND idap=?"),
+                      {change.toLongLong(), wp.idap})
+                .toInt() == 0)
+        return QStringLiteral("empty");
+    const qint64 cash_id = cash.toLongLong();
+    QMap<qint64, QPair<double, double>> moves;  // item: in, out
+    if (cash_id == wp.cashid) {
+        QSqlQuery q(store_->db());
+        bo_store::exec(
+            q, QStringLiteral("SELECT body FROM bo_doc WHERE family='order' AND kind='d_order' AND idap=?"),
+            {wp.idap});
+        while (q.next()) {
+            bo_members head;
+            if (!bo_parse_object(q.value(0).toString(), &head) ||
+                bo_member(head, QStringLiteral("change_id")).trimmed() != change)
+                continue;
+            const double total = bo_member(head, QStringLiteral("total_sum")).toDouble();
+            auto& m = moves[wp.typeinoutid];
+            (total >= 0 ? m.first : m.second) += std::abs(total);
+        }
+    }
+    QSqlQuery docs(store_->db());
+    bo_store::exec(
+        docs,
+        QStringLiteral("SELECT type_inout, doc_type, amount FROM bo_cash_doc WHERE cash_id=? AND idap=?"),
+        {cash_id, wp.idap});
+    while (docs.next()) {
+        auto& m = moves[docs.value(0).toLongLong()];
+        (docs.value(1).toString() == QLatin1String("add") ? m.first : m.second) += docs.value(2).toDouble();
+    }
+    QStringList lines;
+    for (auto it = moves.cbegin(); it != moves.cend(); ++it) {
+        const QString name =
+            store_->value(QStringLiteral("SELECT name FROM s_type_inout WHERE id=?"), {it.key()}).toString();
+        const double in = it.value().first, out = it.value().second;
+        lines << QStringList{QString::number(cash_id),
+                             QStringLiteral("Касса %1").arg(cash_id),
+                             QString::number(it.key()),
+                             name,
+                             bo_number(0),
+                             bo_number(in),
+                             bo_number(out),
+                             bo_number(in - out)}
+                     .join(QLatin1Char(';'));
+    }
+    return lines.join(QLatin1Char('\n'));  // nothing moved: an empty reply
+}
+
+// Per item of the warehouse: the stock before the uploaded sales, the sales
+// as the issue and the stock now, at the item's price.
+QString backoffice_server::material_report(const httplib::Request& req) {
+    const QString wh = param(req, "warehouseid").trimmed();
+    if (!bo_is_integer(wh)) return QStringLiteral("empty");
+    const qint64 warehouse = wh.toLongLong();
+    const QMap<qint64, double> sold = sold_from(store_->db(), warehouse);
+    QSqlQuery q(store_->db());
+    if (!bo_store::exec(
+            q,
+            QStringLiteral(
+                "SELECT r.item_id, r.quantity, r.measureid, w.name, u.name, i.price FROM bo_remains r "
+                "LEFT JOIN s_warehouse w ON w.id=r.warehouseid LEFT JOIN s_units_of_measurement u "
+                "ON u.id=r.measureid LEFT JOIN s_items i ON i.id=r.item_id WHERE r.warehouseid=? "
+                "ORDER BY r.item_id"),
+            {warehouse}))
+        return QStringLiteral("empty");
+    QStringList lines;
+    while (q.next()) {
+        const double after = q.value(1).toDouble();
+        const double out = sold.value(q.value(0).toLongLong());
+        const double price = q.value(5).toDouble();
+        QStringList f{q.value(0).toString(),        wh,
+                      q.value(3).toString(),        QStringLiteral("0"),
+                      QStringLiteral("Реализация"), q.value(2).toString(),
+                      q.value(4).toString()};
+        for (const double n : {after + out, after, 0.0, out})  // before, after, income, outcome
+            f << bo_number(n) << bo_number(price) << bo_number(n * price);
+        lines << f.join(QLatin1Char(';'));
+    }
     return lines.isEmpty() ? QStringLiteral("empty") : lines.join(QLatin1Char('\n'));
 }
 

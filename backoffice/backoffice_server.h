@@ -22,10 +22,11 @@ struct Response;
 // or an HTTP error is answered, or `reply` replaces the computed reply.
 struct bo_fault {
     int delay_ms = 0;
-    int http_status = 0;  // 0: no HTTP error
-    bool drop = false;    // close the connection before the reply is complete
-    QString reply;        // e.g. "err;Сервер занят"; empty: the real reply
-    int times = -1;       // how many requests it hits; -1: until cleared
+    int http_status = 0;      // 0: no HTTP error
+    bool drop = false;        // close the connection before the reply is complete
+    QString reply;            // e.g. "err;Сервер занят"; empty: the real reply
+    bool empty_body = false;  // answer 200 with nothing at all
+    int times = -1;           // how many requests it hits; -1: until cleared
 };
 
 // Defaults of the two password salts, shared with the work place.
@@ -97,6 +98,8 @@ class backoffice_server {
     QString get_data(const httplib::Request& req);
     QString delete_check(const httplib::Request& req);
     QString remains(const httplib::Request& req);
+    QString cash_report(const httplib::Request& req, const workplace& wp);
+    QString material_report(const httplib::Request& req);
     QString receive_doc(const httplib::Request& req, const workplace& wp);
     QString get_deposit(const httplib::Request& req);
     // A debit of a client's deposit or points, taken at most once per bill.

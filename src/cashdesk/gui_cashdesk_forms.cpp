@@ -6,6 +6,7 @@
 #include "cashdesk/tfm_change_fr.h"
 #include "cashdesk/tfm_return.h"
 #include "cashdesk/tfm_select_report.h"
+#include "cashdesk/tfm_server_reports.h"
 #include "dialogs/screen_registry.h"
 #include "orders/sales_links.h"
 
@@ -40,6 +41,20 @@ void install_cash_desk() {
     };
     // "Возврат" of the order options, once its checks passed.
     sales_links().returns = [] { run_return_form(); };
+    // The back office's reports.
+    cashdesk_links().do_cash_report = [] {
+        TFM_CASH_REPORT form;
+        form.exec();
+        return QStringLiteral("ok");
+    };
+    cashdesk_links().show_remains = [] {
+        TFM_REMEAINS form;
+        form.exec();
+    };
+    cashdesk_links().show_material = [] {
+        TFM_MATERIAL_REPORT form;
+        form.exec();
+    };
     screens().add(2, [] { show_cash_desk(true); });
     screens().add(5, [] { show_cash_desk(false); });
 }

@@ -16,6 +16,7 @@
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "sync/report_tables.h"
 #include "sync/schema_update.h"
 #include "sync/tdm_http.h"
 
@@ -375,63 +376,14 @@ void delete_check(QSqlDatabase db, const QString& str_delete) {
 }
 
 void remains_update(QSqlDatabase db) {
-    TDM_HTTP& http = TDM_HTTP::instance();
-    if (!http.check_internet_connection()) return;
-    const QString reply =
-        http.postQuery(QStringLiteral("/front/php_local/get_remains_report_data.php"),
-                       {QStringLiteral("warehouseid=") + QString::number(wp_settings()->warehouseid)});
-    QStringList lines = lines_of(reply);
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    struct remain {
-        int item;
-        double quantity;
-        int warehouse;
-        int parent;
-    };
-    QList<remain> rows;
-    const bool empty = !lines.isEmpty() && lines.first() == QLatin1String("empty");
-    if (!empty) {
-        if (lines.isEmpty()) return;  // no answer: keep what we have
-        for (const QString& l : lines) {
-            const QStringList f = l.split(QLatin1Char(';'));
-            bool ok1 = false, ok2 = true, ok3 = false, ok4 = false;
-            if (f.size() != 4) {
-                write_log(QStringLiteral("Остатки: неверная строка ответа, остатки не обновлены: ") +
-                          l.left(100));
-                return;
-            }
-            remain r;
-            r.item = f[0].toInt(&ok1);
-            r.quantity = f[1].isEmpty() ? 0 : f[1].toDouble(&ok2);
-            r.warehouse = f[2].toInt(&ok3);
-            r.parent = f[3].toInt(&ok4);
-            if (!(ok1 && ok2 && ok3 && ok4)) {
-                write_log(QStringLiteral("Остатки: неверная строка ответа, остатки не обновлены: ") +
-                          l.left(100));
-                return;
-            }
-            rows << r;
-        }
-    }
+    const report_fetch r =
+        fetch_report(db, report_kind::remains,
+                     {QStringLiteral("warehouseid=") + QString::number(wp_settings()->warehouseid)});
+    if (r.result != report_fetch::loaded) return;
     try {
-        begin(db);
-        sql_exec(db, QStringLiteral("DELETE FROM temp_remains"));
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral(
-            "INSERT INTO temp_remains (item_id,quantity,warehouseid,parentid)VALUES(?,?,?,?)"));
-        for (const remain& r : rows) {
-            ins.bindValue(0, r.item);
-            ins.bindValue(1, r.quantity);
-            ins.bindValue(2, r.warehouse);
-            ins.bindValue(3, r.parent);
-            if (!ins.exec()) throw db_error(sql_error_text(ins.lastError()));
-        }
-        if (!empty)
-            TDM_BASE::instance().set_option(QStringLiteral("remain_update"),
-                                            is_mysql(db) ? datetime_dots(now()) : datetime_dashes(now()), db);
-        commit(db);
+        TDM_BASE::instance().set_option(QStringLiteral("remain_update"),
+                                        is_mysql(db) ? datetime_dots(now()) : datetime_dashes(now()), db);
     } catch (const db_error& e) {
-        rollback(db);
         write_log(QStringLiteral("Ошибка при загрузке остатков: ") + e.text());
     }
 }

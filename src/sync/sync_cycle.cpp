@@ -46,7 +46,7 @@ void sync_cycle::stop() {
 
 void sync_cycle::on_timer() {
     Timer.stop();
-    if (thread_ || busy_guard::held() || TDM_BASE::instance().in_transaction()) {
+    if (thread_ || pass_ || busy_guard::held() || TDM_BASE::instance().in_transaction()) {
         Timer.start();
         return;
     }
@@ -123,6 +123,33 @@ void sync_cycle::execute(bool quick) {
     }
     base.close_connection(db_conn::sync);
     finished_ = true;
+}
+
+bool sync_cycle::run_exchange(std::function<void()> done) {
+    if (thread_ || pass_) return false;
+    pass_ = QThread::create([this] {
+        TDM_BASE& base = TDM_BASE::instance();
+        try {
+            // Off the UI thread the main connection is this thread's own.
+            QSqlDatabase db = base.connection(db_conn::main);
+            write_log(QStringLiteral("Обмен с сервером перед отчетом начат..."));
+            startSync(db);
+            if (upload_) upload_(db);
+            write_log(QStringLiteral("Обмен с сервером перед отчетом закончен..."));
+        } catch (...) {
+            write_log(QStringLiteral("Обмен с сервером перед отчетом прерван"));
+        }
+        base.close_connection(db_conn::main);
+    });
+    connect(pass_, &QThread::finished, this, [this, done] {
+        QThread* t = pass_;
+        pass_ = nullptr;
+        t->wait();
+        t->deleteLater();
+        if (done) done();
+    });
+    pass_->start();
+    return true;
 }
 
 void sync_cycle::complete() {

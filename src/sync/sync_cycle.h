@@ -25,6 +25,12 @@ class sync_cycle : public QObject {
     void on_timer();
     // A cycle thread exists (exit and manual synchronisation are refused).
     bool running() const { return thread_ != nullptr; }
+    // One download and upload pass for a screen that needs the back office
+    // up to date, on a thread and connection of its own so the screen stays
+    // live. Refused (false) while a cycle or another pass runs; no cycle
+    // starts until it ends. `done` runs on the UI thread afterwards.
+    bool run_exchange(std::function<void()> done);
+    bool exchanging() const { return pass_ != nullptr; }
     // Waits until the running cycle ends and is cleaned up (tests, exit).
     bool wait_idle(int ms);
 
@@ -50,6 +56,7 @@ class sync_cycle : public QObject {
     void check_need_load_config();
 
     QThread* thread_ = nullptr;
+    QThread* pass_ = nullptr;
     std::atomic<bool> finished_{false};
     std::atomic<bool> downloaded_{false};
     std::function<void(QSqlDatabase)> upload_;
