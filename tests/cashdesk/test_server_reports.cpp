@@ -351,6 +351,8 @@ TEST_P(server_reports, screenshot) {
                                   "1;Касса 1;2;Инкассация;0;0;15000;-15000\n"
                                   "1;Касса 1;3;Размен;0;2000;0;2000\n"
                                   "1;Касса 1;4;Хозяйственные расходы;0;0;740;-740"));
+    sql_exec(db(), QStringLiteral("INSERT INTO d_changes (dtopen,closed,idautomated_point) VALUES (?,0,1)"),
+             {QStringLiteral("2026-12-14 08:00:00")});
     ASSERT_EQ(fetch(report_kind::cash).result, report_fetch::loaded);
     report r;
     QString error;
