@@ -25,8 +25,8 @@ struct bo_fault {
     int http_status = 0;      // 0: no HTTP error
     bool drop = false;        // close the connection before the reply is complete
     QString reply;            // e.g. "err;Сервер занят"; empty: the real reply
-    bool empty_body = false;  // answer 200 with nothing at all
     int times = -1;           // how many requests it hits; -1: until cleared
+    bool empty_body = false;  // answer 200 with nothing at all
 };
 
 // Defaults of the two password salts, shared with the work place.
