@@ -296,6 +296,60 @@ void fill_salon(report& r) {
     r.set_variable("total_cash", "2340");
 }
 
+void fill_cash_report(report& r) {
+    r.set_variable("period", k_open_period);
+    report_dataset ds;
+    ds.add_row({{"cashname", "Касса бара"},
+                {"inout_name", "Выручка"},
+                {"sum_start", "1500"},
+                {"sum_in", "12340.5"},
+                {"sum_out", "2000"},
+                {"sum_end", "11840.5"}});
+    ds.add_row({{"cashname", "Касса бара"},
+                {"inout_name", "Инкассация"},
+                {"sum_start", "0"},
+                {"sum_in", "0"},
+                {"sum_out", "5000"},
+                {"sum_end", "-5000"}});
+    r.set_dataset("f_data_set_cash", ds);
+    r.set_variable("sum_start", "1500");
+    r.set_variable("sum_in", "12340.5");
+    r.set_variable("sum_out", "7000");
+    r.set_variable("sum_end", "6840.5");
+}
+
+void fill_remains(report& r) {
+    r.set_variable("period", "14.12.2026");
+    report_dataset ds;
+    ds.add_row({{"name", "Кофе зерновой"}, {"w_name", "Бар"}, {"count", "2.35"}, {"measure_name", "кг"}});
+    ds.add_row({{"name", "Молоко 3,2%"}, {"w_name", "Бар"}, {"count", "-1"}, {"measure_name", "л"}});
+    r.set_dataset("f_data_set_remains", ds);
+}
+
+void fill_material(report& r) {
+    r.set_variable("period", "14.12.2026");
+    report_dataset ds;
+    ds.add_row({{"item_name", "Кофе зерновой"},
+                {"measurename", "кг"},
+                {"before_quantity", "3"},
+                {"before_costprice", "1200"},
+                {"before_costsum", "3600"},
+                {"income_quantity", "1"},
+                {"income_costprice", "1250"},
+                {"income_costsum", "1250"},
+                {"outcome_quantity", "1.65"},
+                {"outcome_costprice", "1212.5"},
+                {"outcome_costsum", "2000.63"},
+                {"after_quantity", "2.35"},
+                {"after_costprice", "1212.5"},
+                {"after_costsum", "2849.37"}});
+    r.set_dataset("f_data_set_material", ds);
+    r.set_variable("total_before_costsum", "3600");
+    r.set_variable("total_income_costsum", "1250");
+    r.set_variable("total_outcome_costsum", "2000.63");
+    r.set_variable("total_after_costsum", "2849.37");
+}
+
 void fill(report& r, const QString& name) {
     const QString base = name.endsWith(QLatin1String("_58")) ? name.chopped(3) : name;
     if (base == QLatin1String("schet"))
@@ -324,6 +378,12 @@ void fill(report& r, const QString& name) {
         fill_returns(r);
     else if (base == QLatin1String("salon_report"))
         fill_salon(r);
+    else if (base == QLatin1String("cash_report"))
+        fill_cash_report(r);
+    else if (base == QLatin1String("remains_report"))
+        fill_remains(r);
+    else if (base.startsWith(QLatin1String("material_report")))
+        fill_material(r);
 }
 
 }  // namespace fixtures
