@@ -102,11 +102,12 @@ contract contract_of(const QString& name) {
                   {"waitername", "e_itemservicepercent", "e_itempercent", "e_servicepercent",
                    "sumserviceorder", "sumitemorder", "consumption", "sumsalary"}}}};
     if (base == "cash_report")
-        return {{"period", "sum_start", "sum_in", "sum_out", "sum_end"},
-                {},
-                {"f_data_set_cash"},
-                {},
-                {{"f_data_set_cash", {"cashname", "inout_name", "sum_start", "sum_in", "sum_out", "sum_end"}}}};
+        return {
+            {"period", "sum_start", "sum_in", "sum_out", "sum_end"},
+            {},
+            {"f_data_set_cash"},
+            {},
+            {{"f_data_set_cash", {"cashname", "inout_name", "sum_start", "sum_in", "sum_out", "sum_end"}}}};
     if (base == "remains_report")
         return {{"period"},
                 {},
@@ -114,8 +115,8 @@ contract contract_of(const QString& name) {
                 {},
                 {{"f_data_set_remains", {"name", "count", "measure_name"}}}};
     if (base == "material_report" || base == "material_report_no_price") {
-        QStringList fields{"item_name",       "measurename",      "before_quantity", "income_quantity",
-                           "outcome_quantity", "after_quantity"};
+        QStringList fields{"item_name",       "measurename",      "before_quantity",
+                           "income_quantity", "outcome_quantity", "after_quantity"};
         QStringList vars{"period"};
         if (base == "material_report") {
             fields += {"before_costsum", "income_costsum", "outcome_costsum", "after_costsum"};
@@ -145,13 +146,32 @@ report filled(const QString& name) {
 class report_templates : public qv_test {};
 
 TEST_F(report_templates, manifest_lists_every_template_the_program_loads) {
-    const QStringList expected{"schet",       "schet_58",     "fiscschet",          "fiscschet_58",
-                               "subschet",    "subschet_58",  "unsubschet",         "unsubschet_58",
-                               "doc_request", "sticker",      "sticker_desc_price", "sticker_small",
-                               "cash_in_out", "total_report", "total_report_58",    "act",
-                               "act_58",      "big_act",      "refuses_report",     "return_report",
-                               "salon_report", "cash_report",  "remains_report",     "remains_report_58",
-                               "material_report", "material_report_no_price"};
+    const QStringList expected{"schet",
+                               "schet_58",
+                               "fiscschet",
+                               "fiscschet_58",
+                               "subschet",
+                               "subschet_58",
+                               "unsubschet",
+                               "unsubschet_58",
+                               "doc_request",
+                               "sticker",
+                               "sticker_desc_price",
+                               "sticker_small",
+                               "cash_in_out",
+                               "total_report",
+                               "total_report_58",
+                               "act",
+                               "act_58",
+                               "big_act",
+                               "refuses_report",
+                               "return_report",
+                               "salon_report",
+                               "cash_report",
+                               "remains_report",
+                               "remains_report_58",
+                               "material_report",
+                               "material_report_no_price"};
     QStringList names = report_manifest();
     EXPECT_EQ(names.join(' ').toStdString(), expected.join(' ').toStdString());
 }
