@@ -20,17 +20,8 @@
 #include "db/sql.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/gui_style.h"
+#include "dialogs/gui_touch.h"
 #include "dialogs/screen_registry.h"
-
-namespace {
-QPushButton* touch(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(120, 60);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-}  // namespace
 
 TFM_COOK::TFM_COOK(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_COOK"));
@@ -44,7 +35,7 @@ TFM_COOK::TFM_COOK(QWidget* parent) : QDialog(parent) {
     lbl_emp_->setObjectName(QStringLiteral("lbl_emp"));
     lbl_time_ = new QLabel(fmt_datetime(now()), this);
     lbl_time_->setObjectName(QStringLiteral("lbl_time"));
-    auto* exit = touch(this, "btn_exit", QStringLiteral("Выход"));
+    auto* exit = touch_button(this, "btn_exit", QStringLiteral("Выход"), nullptr, 120);
     top->addWidget(lbl_emp_);
     top->addStretch(1);
     top->addWidget(lbl_time_);
@@ -79,8 +70,8 @@ TFM_COOK::TFM_COOK(QWidget* parent) : QDialog(parent) {
     lbl_page_ = new QLabel(this);
     lbl_page_->setObjectName(QStringLiteral("lbl_page"));
     lbl_page_->setAlignment(Qt::AlignCenter);
-    btn_prev_ = touch(this, "btn_prev", QStringLiteral("Назад"));
-    btn_next_ = touch(this, "btn_next", QStringLiteral("Далее"));
+    btn_prev_ = touch_button(this, "btn_prev", QStringLiteral("Назад"), nullptr, 120);
+    btn_next_ = touch_button(this, "btn_next", QStringLiteral("Далее"), nullptr, 120);
     side->addWidget(lbl_page_);
     side->addWidget(btn_prev_);
     side->addWidget(btn_next_);

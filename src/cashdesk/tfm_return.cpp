@@ -16,17 +16,9 @@
 #include "common/money.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/gui_style.h"
+#include "dialogs/gui_touch.h"
 
 namespace {
-
-QPushButton* touch(QWidget* parent, const char* name, const QString& caption, const char* role = nullptr) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(120, 64);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (role) set_role(b, role);
-    return b;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text = QString()) {
     auto* l = new QLabel(text, parent);
@@ -114,8 +106,8 @@ TFM_RETURN::TFM_RETURN(QWidget* parent) : QDialog(parent) {
     g->addWidget(edt_minutes_, 2, 3);
     g->setRowStretch(3, 1);
     auto* search_buttons = new QHBoxLayout;
-    auto* btn_cancel = touch(search, "btn_cancel", QStringLiteral("Отмена"));
-    auto* btn_next = touch(search, "btn_next", QStringLiteral("Далее"), "primary");
+    auto* btn_cancel = touch_button(search, "btn_cancel", QStringLiteral("Отмена"), nullptr, 120);
+    auto* btn_next = touch_button(search, "btn_next", QStringLiteral("Далее"), "primary", 120);
     search_buttons->addWidget(btn_cancel);
     search_buttons->addStretch(1);
     search_buttons->addWidget(btn_next);
@@ -138,8 +130,8 @@ TFM_RETURN::TFM_RETURN(QWidget* parent) : QDialog(parent) {
     grid_source_ = bill_grid(bills, "grid_source");
     grid_return_ = bill_grid(bills, "grid_return");
     auto* arrows = new QVBoxLayout;
-    auto* btn_to = touch(bills, "btn_to_return", QStringLiteral(">"));
-    auto* btn_from = touch(bills, "btn_from_return", QStringLiteral("<"));
+    auto* btn_to = touch_button(bills, "btn_to_return", QStringLiteral(">"), nullptr, 120);
+    auto* btn_from = touch_button(bills, "btn_from_return", QStringLiteral("<"), nullptr, 120);
     for (QPushButton* b : {btn_to, btn_from}) {
         b->setMinimumSize(64, 72);
         b->setMaximumWidth(64);
@@ -161,9 +153,9 @@ TFM_RETURN::TFM_RETURN(QWidget* parent) : QDialog(parent) {
     for (QLabel* l : {lbl_ret_service_, lbl_ret_discount_, lbl_ret_total_}) totals->addWidget(l);
     v->addLayout(totals);
     auto* bill_buttons = new QHBoxLayout;
-    auto* btn_back = touch(bills, "btn_back", QStringLiteral("Назад"));
-    auto* btn_cancel2 = touch(bills, "btn_cancel_return", QStringLiteral("Отмена"));
-    btn_accept_ = touch(bills, "btn_accept", QStringLiteral("Принять"), "primary");
+    auto* btn_back = touch_button(bills, "btn_back", QStringLiteral("Назад"), nullptr, 120);
+    auto* btn_cancel2 = touch_button(bills, "btn_cancel_return", QStringLiteral("Отмена"), nullptr, 120);
+    btn_accept_ = touch_button(bills, "btn_accept", QStringLiteral("Принять"), "primary", 120);
     bill_buttons->addWidget(btn_back);
     bill_buttons->addWidget(btn_cancel2);
     bill_buttons->addStretch(1);

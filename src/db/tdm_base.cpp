@@ -411,6 +411,15 @@ static void check_local_tables(QSqlDatabase db, bool mysql, const QString& schem
          "DEFAULT NULL)",
          "CREATE INDEX IF NOT EXISTS ix_l_order_certificates_order ON l_order_certificates "
          "(ordertable,orderid)"},
+        // An order's own share of a sum discount once a split has divided
+        // it: the order's lines are re-summed against this, never against
+        // the whole sum of its discount card or certificate again.
+        {"l_order_sum_discount",
+         "CREATE TABLE IF NOT EXISTS l_order_sum_discount (orderid int NOT NULL, sumvalue decimal(15,2) NOT "
+         "NULL, PRIMARY KEY (orderid))",
+         "CREATE TABLE IF NOT EXISTS l_order_sum_discount (orderid int PRIMARY KEY NOT NULL, sumvalue "
+         "decimal(15,2) NOT NULL)",
+         nullptr},
     };
     for (const local_table& t : tables) {
         const QString name = QString::fromLatin1(t.name);
@@ -429,7 +438,7 @@ static void check_local_tables(QSqlDatabase db, bool mysql, const QString& schem
                             .next();
             if (exists) continue;
             sql_exec(db, QString::fromLatin1(mysql ? t.mysql_ddl : t.sqlite_ddl));
-            if (!mysql) sql_exec(db, QString::fromLatin1(t.sqlite_index));
+            if (!mysql && t.sqlite_index) sql_exec(db, QString::fromLatin1(t.sqlite_index));
         } catch (const db_error& e) {
             write_log(QStringLiteral("Ошибка при создании локальной таблицы ") + name + QStringLiteral("! ") +
                       e.text());

@@ -1,16 +1,18 @@
 #include "dialogs/gui_touch.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "dialogs/gui_captions.h"
 #include "dialogs/gui_style.h"
 
-QPushButton* touch_button(QWidget* parent, const char* name, const QString& caption, const char* role) {
+QPushButton* touch_button(QWidget* parent, const char* name, const QString& caption, const char* role,
+                          int min_width) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(60, 60);
+    b->setMinimumSize(std::max(60, min_width), 60);
     b->setFocusPolicy(Qt::NoFocus);
     if (role) set_role(b, role);
     return b;

@@ -1,6 +1,7 @@
 #include "orders/order_loading.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "common/app_state.h"
 #include "common/logs.h"
@@ -110,6 +111,13 @@ bool load_order_header(int order_id, order_header_struct& h, const QString& type
         if (n.use_certificates == 1 && n.t_certificate_id > 0) {
             n.sum_value = n.certificate_sum;
             n.use_sum_discount = 1;
+        }
+        // A split order keeps its own share of the sum discount.
+        if (n.use_sum_discount == 1 && !temp(type_)) {
+            const QVariant share =
+                sql_value(main_db(), QStringLiteral("SELECT sumvalue FROM l_order_sum_discount WHERE orderid=?"),
+                          {order_id});
+            if (share.isValid() && !share.isNull()) n.sum_value = std::min(n.sum_value, share.toDouble());
         }
         // A card's sum counts only on the screens whose kind uses the card's
         // discount, as when the client was chosen: otherwise reopening an

@@ -1,10 +1,14 @@
 #include "orders/order_split.h"
 
 #include <QHash>
+#include <algorithm>
+#include <utility>
 
 #include "common/app_state.h"
 #include "common/money.h"
+#include "common/logs.h"
 #include "common/parse_amount.h"
+#include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
 #include "dialogs/dialogs.h"
@@ -206,6 +210,30 @@ void split_resum(split_order_state& s) {
     set_totals(s.right_header, s.right);
 }
 
+namespace {
+
+// Each order keeps its own part of the sum discount: the new order what it
+// took, the source the rest, so editing either later re-sums its lines
+// against its part and the two never give the whole sum twice.
+bool keep_sum_discount_shares(const split_order_state& s, int new_order) {
+    const double taken = s.right_header.discount_sum;
+    const double left = money(std::max(0.0, s.left_header.sum_value - taken));
+    try {
+        QSqlDatabase db = TDM_BASE::instance().dbConnect();
+        for (const auto& [order, share] : {std::pair{s.left_header.id, left}, std::pair{new_order, taken}}) {
+            sql_exec(db, QStringLiteral("DELETE FROM l_order_sum_discount WHERE orderid=?"), {order});
+            sql_exec(db, QStringLiteral("INSERT INTO l_order_sum_discount (orderid,sumvalue) VALUES (?,?)"),
+                     {order, share});
+        }
+        return true;
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка при сохранении доли скидки разбитого счета! ") + e.text());
+        return false;
+    }
+}
+
+}  // namespace
+
 int split_save(const split_order_state& s) {
     TDM_BASE& base = TDM_BASE::instance();
     TDM_WORK_BASE& work = TDM_WORK_BASE::instance();
@@ -229,10 +257,15 @@ int split_save(const split_order_state& s) {
         base.rollback_transaction();
         return 0;
     }
-    const int n = work.save_to_base(s.right_header, lines, QString());
+    // The dishes left the stock when the source was saved.
+    const int n = work.save_to_base(s.right_header, lines, QString(), false);
     add_action_log(QStringLiteral("Счет под номером №%1 был создан при разбиении... %2").arg(n).arg(employee),
                    1);
     if (n <= 0) {
+        base.rollback_transaction();
+        return 0;
+    }
+    if (s.left_header.use_sum_discount == 1 && !keep_sum_discount_shares(s, n)) {
         base.rollback_transaction();
         return 0;
     }

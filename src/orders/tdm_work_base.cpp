@@ -96,7 +96,7 @@ QString TDM_WORK_BASE::get_id_out(const QString& type_) {
 }
 
 int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_table_type& table,
-                                const QString& table_) {
+                                const QString& table_, bool take_stock) {
     set_format_settings();
     TDM_BASE& base = TDM_BASE::instance();
     QSqlDatabase db = main_db();
@@ -142,7 +142,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     }
     try {
         save_to_base_table(table, new_id, table_);
-        if (wp_settings()->warn_about_remains == 1) conduct_order(table);
+        if (take_stock && wp_settings()->warn_about_remains == 1) conduct_order(table);
         if (table_.isEmpty())
             sql_exec(db, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {new_id});
     } catch (const db_error& e) {

@@ -17,7 +17,9 @@ class TDM_WORK_BASE : public QObject {
 
     // New order with its lines; `table_` empty writes d_order/t_order, any
     // other text the deferred-order tables. The new id, 0 on failure.
-    int save_to_base(const order_header_struct& header, const order_table_type& table, const QString& table_);
+    // `take_stock` false: the lines' dishes already left the stock (a split).
+    int save_to_base(const order_header_struct& header, const order_table_type& table, const QString& table_,
+                     bool take_stock = true);
     // Lines (and combo components) of order `last_id`. Throws db_error. The
     // journal line of the lines is written, or handed back in `journal`.
     bool save_to_base_table(const order_table_type& order_table, int last_id, const QString& table_,

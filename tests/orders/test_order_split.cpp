@@ -80,6 +80,14 @@ class order_split : public sales_db {
         return {round_to(q.value(0).toDouble(), 2), round_to(q.value(1).toDouble(), 2),
                 round_to(q.value(2).toDouble(), 2)};
     }
+    // The order as the sales screen reopens it and re-sums it before a save.
+    static money3 resummed(int id) {
+        order_header_struct h;
+        EXPECT_TRUE(load_order_header(id, h, QString()));
+        order_table_type lines = load_order_lines(id, QString());
+        get_store_sum(h, lines);
+        return {h.total_sum, h.discount_sum, h.service_sum};
+    }
     // Every stored line: "<item>x<quantity>@<price> p<printed>".
     QStringList rows(int id) {
         QStringList out;
@@ -270,6 +278,34 @@ TEST_P(order_split, a_sum_discount_is_divided_and_only_the_new_order_takes_its_t
         count(QStringLiteral("SELECT count(*) FROM t_object_design_link WHERE orderid=? and objectid=5"),
               {n}),
         1);
+    // Reopened and re-summed, each order keeps its own part of the 50, not
+    // the whole 50 again; a second split divides the source's part.
+    for (const int id : {source, n}) {
+        SCOPED_TRACE(id);
+        const money3 again = resummed(id), kept = stored(id);
+        EXPECT_EQ(again.discount, kept.discount);
+        EXPECT_EQ(again.total, kept.total);
+    }
+    ASSERT_TRUE(split_open(source, s));
+    EXPECT_EQ(split_take(s, 1, 1), QString());
+    const int third = split_save(s);
+    ASSERT_GT(third, 0);
+    EXPECT_EQ(round_to(resummed(source).discount + resummed(third).discount, 2), left.discount);
+    EXPECT_EQ(round_to(stored(source).total + stored(third).total, 2), left.total);
+}
+
+// The split's dishes left the stock when the source was saved: the new
+// order does not take them a second time.
+TEST_P(order_split, a_split_takes_nothing_more_from_the_stock) {
+    settings([](wp_settings_t& w) { w.warn_about_remains = 1; });
+    exec("INSERT INTO temp_remains (item_id,quantity) VALUES (101,10)");
+    const int source = five_line_order(0, 0);
+    ASSERT_EQ(value(QStringLiteral("SELECT quantity FROM temp_remains WHERE item_id=101")).toDouble(), 7);
+    split_order_state s;
+    ASSERT_TRUE(split_open(source, s));
+    EXPECT_EQ(split_take(s, 0, 2), QString());
+    ASSERT_GT(split_save(s), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT quantity FROM temp_remains WHERE item_id=101")).toDouble(), 7);
 }
 
 // The new order cannot be inserted: nothing of the split is stored, the

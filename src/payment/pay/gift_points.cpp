@@ -240,6 +240,16 @@ bool save_gifts(const gift_choice& c) {
     }
     const int order_id = TDM_WORK_BASE::instance().save_to_base(h, lines, QString());
     if (order_id == 0) return false;  // rolled back and told
+    // Unpaid for a moment only: marked as nothing to send among the open
+    // orders, so a synchronisation meanwhile never shows the back office an
+    // order that may yet be removed. Once paid it goes up as a closed bill.
+    try {
+        sql_exec(main_db(), QStringLiteral("UPDATE d_order SET idlink_online=0 WHERE id=?"), {order_id});
+    } catch (const db_error& e) {
+        base.rollback_transaction();
+        show_message(kSaveFailed + QStringLiteral("\r\n") + e.text());
+        return false;
+    }
     if (!base.commit_transaction()) {
         base.rollback_transaction();
         show_message(kSaveFailed);

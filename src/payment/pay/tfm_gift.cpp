@@ -12,33 +12,23 @@
 #include "common/money.h"
 #include "db/sql.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/gui_touch.h"
 
 namespace {
 
+// A grid whose name column takes the room left by the others, each of which
+// is as wide as its header or its widest value.
 QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers) {
-    auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(60);
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g->setWordWrap(true);
+    QTableWidget* g = touch_grid(parent, name, headers);
+    QHeaderView* h = g->horizontalHeader();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
     return g;
 }
 
 void set_row(QTableWidget* g, int row, const QStringList& cells) {
     for (int c = 0; c < cells.size(); ++c) g->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-}
-
-QPushButton* touch(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(160, 60);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace
@@ -70,9 +60,9 @@ TFM_GIFT::TFM_GIFT(gift_choice choice, QWidget* parent) : QDialog(parent), choic
     auto* bottom = new QHBoxLayout;
     lbl_points_ = new QLabel(this);
     lbl_points_->setObjectName(QStringLiteral("lbl_points"));
-    auto* btn_delete = touch(this, "btn_delete", QStringLiteral("Удалить"));
-    btn_select_ = touch(this, "btn_select", QStringLiteral("Выбрать"));
-    auto* btn_close = touch(this, "btn_close", QStringLiteral("Закрыть"));
+    auto* btn_delete = touch_button(this, "btn_delete", QStringLiteral("Удалить"), nullptr, 160);
+    btn_select_ = touch_button(this, "btn_select", QStringLiteral("Выбрать"), nullptr, 160);
+    auto* btn_close = touch_button(this, "btn_close", QStringLiteral("Закрыть"), nullptr, 160);
     bottom->addWidget(lbl_points_, 1);
     bottom->addWidget(btn_delete);
     bottom->addWidget(btn_select_);

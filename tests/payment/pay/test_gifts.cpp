@@ -1,6 +1,7 @@
 // Gifts for points and gifts for bought items: the levels and the choice,
 // and the gift order saved, settled with the back office and paid, with the
 // points given back when a step after the settlement fails.
+#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -264,6 +265,27 @@ TEST_P(gifts_saved, points_mode_settles_the_points_then_pays_the_gift_order) {
     ASSERT_EQ(cap_.jobs().size(), 1);
     EXPECT_EQ(cap_.jobs()[0].variables.value(QStringLiteral("point_inf")), QStringLiteral("150-100=50"));
     EXPECT_FALSE(TDM_BASE::instance().in_transaction());
+}
+
+// While the points are being settled the unpaid gift order exists, but not
+// as an open order a synchronisation would send.
+TEST_P(gifts_saved, the_unpaid_gift_order_is_never_sent_as_an_open_order) {
+    sim_->server().set_fault(QStringLiteral("/front/php_local/set_gift_points.php"), [] {
+        bo_fault f;
+        f.delay_ms = 300;
+        f.times = 1;
+        return f;
+    }());
+    int unpaid = -1, to_send = -1;
+    QTimer::singleShot(100, [&] {
+        unpaid = count(QStringLiteral("SELECT count(*) FROM d_order WHERE closed=0"));
+        to_send = count(QStringLiteral("SELECT count(*) FROM d_order WHERE idlink_online IS NULL"));
+    });
+    TFM_GIFT f(gift_choice::for_points(11, 8));
+    ASSERT_TRUE(choose_dessert(f));
+    EXPECT_EQ(unpaid, 1);
+    EXPECT_EQ(to_send, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM d_order WHERE closed=1 AND idlink IS NULL")), 1);
 }
 
 TEST_P(gifts_saved, a_registrar_fault_after_the_settlement_gives_the_points_back) {
