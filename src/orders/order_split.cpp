@@ -63,7 +63,9 @@ void set_totals(order_header_struct& h, const order_table_type& lines) {
 }
 
 // A sum discount goes to the new order in proportion to its share of the
-// source's sum, spread over its lines in proportion to their sums.
+// source's sum, in whole units as the order's arithmetic gives a sum
+// discount, spread over its lines as that arithmetic spreads it (the last
+// line takes the rest); reopened and re-summed, the order gives the same.
 void divide_sum_discount(const order_table_type& source, order_table_type& taken) {
     double discount = 0, sum = 0, taken_sum = 0;
     for (const order_table_struct& l : source) {
@@ -76,14 +78,15 @@ void divide_sum_discount(const order_table_type& source, order_table_type& taken
     if (money(taken_sum) >= money(sum))
         part = discount;
     else if (sum > 0)
-        part = order_money(discount * taken_sum / sum);
+        part = static_cast<double>(whole_units(discount * taken_sum / sum));
+    const double k = taken_sum == 0 ? 0 : round_half_even(part / taken_sum * 10000) / 10000;
     double spread = 0;
     for (int i = 0; i < taken.size(); ++i) {
         order_table_struct& l = taken[i];
         if (i + 1 == taken.size())
             l.discount_sum = money(part - spread);
         else
-            l.discount_sum = taken_sum > 0 ? order_money(part * l.sum / taken_sum) : 0;
+            l.discount_sum = static_cast<double>(whole_units(l.sum * k));
         spread += l.discount_sum;
     }
 }

@@ -239,11 +239,12 @@ TEST_P(order_split, a_sum_discount_is_divided_and_only_the_new_order_takes_its_t
     ASSERT_TRUE(split_open(source, s));
     EXPECT_EQ(split_take(s, 0, 1), QString());
     EXPECT_EQ(split_take(s, 2, 1), QString());
-    // 80 of 180 takes 22.22 of the 50, spread 13.89 and 8.33 over the lines.
-    EXPECT_EQ(s.right_header.discount_sum, 22.22);
-    EXPECT_EQ(s.right[0].discount_sum, 13.89);
-    EXPECT_EQ(s.right_header.total_sum, 65.78);
-    EXPECT_EQ(s.left_header.total_sum, 82.22);
+    // 80 of 180 takes 22 of the 50 (whole units, as a sum discount is
+    // given), spread 13 and 9 over the lines.
+    EXPECT_EQ(s.right_header.discount_sum, 22);
+    EXPECT_EQ(s.right[0].discount_sum, 13);
+    EXPECT_EQ(s.right_header.total_sum, 66);
+    EXPECT_EQ(s.left_header.total_sum, 82);
     // With the hall plan the table comes from it, not from the picker.
     settings([](wp_settings_t& w) { w.useTableDesign = 1; });
     QList<int> asked;
@@ -260,16 +261,16 @@ TEST_P(order_split, a_sum_discount_is_divided_and_only_the_new_order_takes_its_t
     EXPECT_EQ(forms.pickers, 0);
     EXPECT_EQ(s.right_table_name, QStringLiteral("Стол 5"));
     EXPECT_EQ(s.right_header.service_sum, 12);
-    EXPECT_EQ(s.right_header.total_sum, 69.78);
-    EXPECT_EQ(s.left_header.total_sum, 82.22);
+    EXPECT_EQ(s.right_header.total_sum, 70);
+    EXPECT_EQ(s.left_header.total_sum, 82);
     const int n = split_save(s);
     ASSERT_GT(n, 0);
     const money3 left = stored(source), right = stored(n);
-    EXPECT_EQ(left.total, 82.22);
-    EXPECT_EQ(left.discount, 27.78);
+    EXPECT_EQ(left.total, 82);
+    EXPECT_EQ(left.discount, 28);
     EXPECT_EQ(left.service, 10);
-    EXPECT_EQ(right.total, 69.78);
-    EXPECT_EQ(right.discount, 22.22);
+    EXPECT_EQ(right.total, 70);
+    EXPECT_EQ(right.discount, 22);
     EXPECT_EQ(right.service, 12);
     EXPECT_EQ(value(QStringLiteral("SELECT servicepercent FROM d_order WHERE id=?"), {n}).toInt(), 15);
     EXPECT_EQ(value(QStringLiteral("SELECT servicepercent FROM d_order WHERE id=?"), {source}).toInt(), 10);
