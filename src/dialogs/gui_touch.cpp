@@ -1,9 +1,9 @@
 #include "dialogs/gui_touch.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "dialogs/gui_captions.h"
 #include "dialogs/gui_style.h"

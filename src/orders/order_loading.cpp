@@ -114,9 +114,9 @@ bool load_order_header(int order_id, order_header_struct& h, const QString& type
         }
         // A split order keeps its own share of the sum discount.
         if (n.use_sum_discount == 1 && !temp(type_)) {
-            const QVariant share =
-                sql_value(main_db(), QStringLiteral("SELECT sumvalue FROM l_order_sum_discount WHERE orderid=?"),
-                          {order_id});
+            const QVariant share = sql_value(
+                main_db(), QStringLiteral("SELECT sumvalue FROM l_order_sum_discount WHERE orderid=?"),
+                {order_id});
             if (share.isValid() && !share.isNull()) n.sum_value = std::min(n.sum_value, share.toDouble());
         }
         // A card's sum counts only on the screens whose kind uses the card's

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "common/app_state.h"
-#include "common/money.h"
 #include "common/logs.h"
+#include "common/money.h"
 #include "common/parse_amount.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"

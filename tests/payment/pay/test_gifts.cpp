@@ -1,13 +1,13 @@
 // Gifts for points and gifts for bought items: the levels and the choice,
 // and the gift order saved, settled with the back office and paid, with the
 // points given back when a step after the settlement fails.
-#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include "common/app_state.h"
