@@ -63,17 +63,22 @@ QString diagnostic_log_path() {
     return state_folder() + QStringLiteral("/Quorvala/diagnostic.log");
 }
 
-QString log_file_text(const QString& text) {
-    // "password=...", "pass: ...", "pwdDiscount=..." and hex runs of a hash's length.
+QString mask_named_secrets(const QString& text) {
     static const QRegularExpression secret(
-        QStringLiteral("((?:password|passwd|pass|pwd\\w*)\\s*[=:]\\s*)[^\\s&;,\"']+"),
+        QStringLiteral("([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"']+)"),
         QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(secret, QStringLiteral("\\1***"));
+    return out;
+}
+
+QString log_file_text(const QString& text) {
+    // Named secrets, and hex runs of a hash's length.
     static const QRegularExpression hash(QStringLiteral("[0-9A-Fa-f]{32,}"));
     constexpr qsizetype kMaxChars = 16000;  // a whole download reply helps nobody reading the file
-    QString out = text.size() > kMaxChars
-                      ? text.left(kMaxChars) + QStringLiteral(" ... [+%1]").arg(text.size() - kMaxChars)
-                      : text;
-    out.replace(secret, QStringLiteral("\\1***"));
+    QString out = mask_named_secrets(
+        text.size() > kMaxChars ? text.left(kMaxChars) + QStringLiteral(" ... [+%1]").arg(text.size() - kMaxChars)
+                                : text);
     out.replace(hash, QStringLiteral("***"));
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -92,7 +97,7 @@ void diagnostic_log::write(const QString& text) {
         lines_.clear();
         emit cleared();
     }
-    const QString line = QString::number(lines_.size()) + QStringLiteral(") ") + text;
+    const QString line = QString::number(lines_.size()) + QStringLiteral(") ") + mask_named_secrets(text);
     lines_.append(line);
     log_file().append(text);
     emit line_added(line);

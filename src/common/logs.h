@@ -35,6 +35,9 @@ void write_log(const QString& text);
 QString diagnostic_log_path();
 // A text as the file keeps it: the masking above, continuation lines indented.
 QString log_file_text(const QString& text);
+// The values of fields named like a password ("password":"x", pwd=x,
+// pass: x, pwdDiscount=x) replaced by ***, wherever the text goes.
+QString mask_named_secrets(const QString& text);
 
 // One time-stamped line in "localLog.txt" of the user's "QUORVALA" folder;
 // an empty text writes an empty line. Errors are ignored.

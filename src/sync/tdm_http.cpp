@@ -160,12 +160,7 @@ QString log_safe_reply(const QString& reply) {
         }
     }
     QString text = lines.join(QLatin1Char('\n'));
-    // Members and fields named like a password: "password":"x", pwd=x.
-    static const QRegularExpression member(
-        QStringLiteral(
-            "([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    text.replace(member, QStringLiteral("\\1\"***\""));
+    text = mask_named_secrets(text);
     if (text.size() > kLogPreview) text = text.left(kLogPreview) + QStringLiteral("...");
     return text;
 }

@@ -86,8 +86,8 @@ TEST_F(logs, diagnostic_file_keeps_times_masks_secrets_and_rotates) {
     clock_.advance(1);
     write_log(QStringLiteral("Процесс синхронизации закончен..."));
     EXPECT_EQ(diagnostic_log::instance().lines().first(),
-              QStringLiteral("0) Ответ... login=kassa1.demo&password=demo&pwdDiscount=9999"))
-        << "the panel keeps its own format";
+              QStringLiteral("0) Ответ... login=kassa1.demo&password=***&pwdDiscount=***"))
+        << "the panel keeps its own format and shows no password either";
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
