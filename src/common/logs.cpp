@@ -65,7 +65,8 @@ QString diagnostic_log_path() {
 
 QString mask_named_secrets(const QString& text) {
     static const QRegularExpression secret(
-        QStringLiteral("([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"']+)"),
+        QStringLiteral(
+            "([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"']+)"),
         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(secret, QStringLiteral("\\1***"));
@@ -76,9 +77,10 @@ QString log_file_text(const QString& text) {
     // Named secrets, and hex runs of a hash's length.
     static const QRegularExpression hash(QStringLiteral("[0-9A-Fa-f]{32,}"));
     constexpr qsizetype kMaxChars = 16000;  // a whole download reply helps nobody reading the file
-    QString out = mask_named_secrets(
-        text.size() > kMaxChars ? text.left(kMaxChars) + QStringLiteral(" ... [+%1]").arg(text.size() - kMaxChars)
-                                : text);
+    QString out = mask_named_secrets(text.size() > kMaxChars
+                                         ? text.left(kMaxChars) +
+                                               QStringLiteral(" ... [+%1]").arg(text.size() - kMaxChars)
+                                         : text);
     out.replace(hash, QStringLiteral("***"));
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
