@@ -18,6 +18,7 @@
 #include "payment/registrar/fiscal_registrar.h"
 #include "platform/report/print_backend.h"
 #include "platform/report/report.h"
+#include "salon/salon_register.h"
 
 namespace {
 
@@ -443,89 +444,27 @@ QString TDM_REPORTS::return_report() {
 bool TDM_REPORTS::fill_salon_report(report& r, QString& error) {
     const auto id = open_shift_report(r, QStringLiteral("salon_report"), 0, error);
     if (!id) return false;
-    struct line {
-        int id, parent, item;
-        double salesum;
-        bool service;
-    };
-    struct employee {
-        QList<line> lines;
-    };
-    QList<int> order;  // employees in the order their first line came
-    QMap<int, employee> by_emp;
     return run_queries(error, [&] {
         QSqlDatabase db = main_db();
-        QSqlQuery q = sql_exec(
-            db,
-            QStringLiteral(
-                "SELECT d.employeeid as empid, t.id as tid, t.parentid as parentid, t.itemid as itemid, "
-                "t.salesum as salesum, i.isservice as isservice FROM t_order as t LEFT JOIN d_order as d "
-                "ON d.id=t.orderid LEFT JOIN s_items as i ON i.id=t.itemid WHERE d.changeid=? ORDER BY "
-                "d.employeeid,t.id"),
-            {*id});
-        while (q.next()) {
-            const int emp = q.value(0).toInt();
-            if (!by_emp.contains(emp)) order.append(emp);
-            by_emp[emp].lines.append({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                                      q.value(4).toDouble(), q.value(5).toInt() != 0});
-        }
         report_dataset rows;
         double total_service = 0, total_items = 0, total_consumption = 0, total_salary = 0;
-        for (int emp : order) {
-            QSqlQuery e =
-                sql_exec(db,
-                         QStringLiteral("SELECT name,e_itemservicepercent,e_itempercent,e_servicepercent "
-                                        "FROM s_employee WHERE id=?"),
-                         {emp});
-            QString name;
-            double service_rate = 0, item_rate = 0, own_rate = 0;
-            if (e.next()) {
-                name = e.value(0).toString();
-                service_rate = e.value(1).toDouble();
-                item_rate = e.value(2).toDouble();
-                own_rate = e.value(3).toDouble();
-            }
-            QMap<int, double> per_item;
-            QSqlQuery rates = sql_exec(
-                db, QStringLiteral("SELECT itemid,percent FROM t_employee_item_service WHERE empid=?"),
-                {emp});
-            while (rates.next()) per_item.insert(rates.value(0).toInt(), rates.value(1).toDouble());
-
-            const QList<line>& lines = by_emp[emp].lines;
-            double service_sum = 0, item_sum = 0, consumption = 0, salary = 0;
-            for (const line& l : lines) {
-                if (l.parent > 0) {
-                    if (!l.service) consumption += l.salesum;
-                    continue;
-                }
-                if (l.service) {
-                    service_sum += l.salesum;
-                    // A service pays on what is left after its own consumables.
-                    double consumables = 0;
-                    for (const line& c : lines)
-                        if (c.parent == l.id) consumables += c.salesum;
-                    const double p = per_item.value(l.item, service_rate);
-                    salary += (l.salesum - consumables) * p / 100;
-                } else {
-                    item_sum += l.salesum;
-                    salary += l.salesum * per_item.value(l.item, item_rate) / 100;
-                }
-            }
-            salary = round_to(salary, 2);
+        // Each master's earnings as the salon's receipt registration shows them.
+        for (int emp : shift_employees(db, *id)) {
+            const master_earnings m = shift_earnings(db, *id, emp);
             report_dataset::row row;
-            row.insert(QStringLiteral("waitername"), name);
-            row.insert(QStringLiteral("e_itemservicepercent"), num_text(service_rate));
-            row.insert(QStringLiteral("e_itempercent"), num_text(item_rate));
-            row.insert(QStringLiteral("e_servicepercent"), num_text(own_rate));
-            row.insert(QStringLiteral("sumserviceorder"), num_text(round_to(service_sum, 2)));
-            row.insert(QStringLiteral("sumitemorder"), num_text(round_to(item_sum, 2)));
-            row.insert(QStringLiteral("consumption"), num_text(round_to(consumption, 2)));
-            row.insert(QStringLiteral("sumsalary"), num_text(salary));
+            row.insert(QStringLiteral("waitername"), m.name);
+            row.insert(QStringLiteral("e_itemservicepercent"), num_text(m.service_rate));
+            row.insert(QStringLiteral("e_itempercent"), num_text(m.item_rate));
+            row.insert(QStringLiteral("e_servicepercent"), num_text(m.own_rate));
+            row.insert(QStringLiteral("sumserviceorder"), num_text(m.service_sales));
+            row.insert(QStringLiteral("sumitemorder"), num_text(m.item_sales));
+            row.insert(QStringLiteral("consumption"), num_text(m.consumption));
+            row.insert(QStringLiteral("sumsalary"), num_text(m.salary));
             rows.add_row(row);
-            total_service += service_sum;
-            total_items += item_sum;
-            total_consumption += consumption;
-            total_salary += salary;
+            total_service += m.service_sales;
+            total_items += m.item_sales;
+            total_consumption += m.consumption;
+            total_salary += m.salary;
         }
         r.set_dataset(QStringLiteral("f_data_set_salon"), rows);
         r.set_variable(QStringLiteral("sum_service"), num_text(round_to(total_service, 2)));

@@ -32,6 +32,7 @@
 #include "quorvala_build.h"
 #include "shell/gui_dialogs.h"
 #include "shell/gui_hall_screens.h"
+#include "shell/gui_salon_screens.h"
 #include "shell/program_services.h"
 #include "shell/shell_rules.h"
 #include "shell/tfm_main.h"
@@ -94,6 +95,7 @@ int main(int argc, char* argv[]) {
     screens().clear();
     install_cash_desk();
     install_kitchen_screen();
+    install_salon_screens();
     // The waiter works on the hall plan when the work place uses it, else
     // from the open-orders list; timed places have their own plan.
     install_hall_screens();
