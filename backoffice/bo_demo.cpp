@@ -253,6 +253,50 @@ bool bo_place_demo_plan(QSqlDatabase db, QString* error) {
     return true;
 }
 
+bool bo_place_demo_bookings(QSqlDatabase db, const QDate& day, QString* error) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DELETE FROM s_journal"))) {
+        if (error) *error = q.lastError().text();
+        return false;
+    }
+    // The salon's masters (5, 9, 10) and the billiard room (-1): client,
+    // times, note and colour ($00BBGGRR).
+    const struct {
+        int employee, client;
+        const char *start, *end, *note, *color;
+    } bookings[] = {
+        {5, 12, "09:30", "11:00", "Стрижка и укладка", "clMoneyGreen"},
+        {5, 14, "12:00", "13:00", "Стрижка женская", "$00F0CAA6"},
+        {5, 18, "15:00", "17:30", "Окрашивание, корни", "$00C0C0FF"},
+        {9, 11, "10:00", "10:30", "Стрижка мужская", "clMoneyGreen"},
+        {9, 17, "11:30", "13:00", "Маникюр с покрытием", "$00F0FBFF"},
+        {9, 16, "16:00", "17:00", "Педикюр", "$00F0CAA6"},
+        {10, 13, "09:00", "10:00", "Детская стрижка, сын", "$00F0FBFF"},
+        {10, 12, "13:30", "15:00", "Маникюр классический", "clMoneyGreen"},
+        {10, 14, "18:00", "19:30", "Наращивание ногтей", "$00C0C0FF"},
+        {-1, 11, "19:00", "21:00", "Бильярд 1, русский", "clMoneyGreen"},
+        {-1, 15, "17:00", "18:00", "Пул, корпоратив", "$00F0CAA6"},
+    };
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const auto& b : bookings) {
+        q.prepare(
+            QStringLiteral("INSERT INTO s_journal "
+                           "(dtstart,dtend,authorid,employeeid,objectid,clientid,dt_j,note,color,idap) "
+                           "VALUES (?,?,?,?,-1,?,?,?,?,?)"));
+        for (const QVariant& v :
+             QVariantList{date + QStringLiteral(" %1:00").arg(QLatin1String(b.start)),
+                          date + QStringLiteral(" %1:00").arg(QLatin1String(b.end)), 4, b.employee, b.client,
+                          date + QStringLiteral(" 00:00:00"), QString::fromUtf8(b.note),
+                          QLatin1String(b.color), int(point_id)})
+            q.addBindValue(v);
+        if (!q.exec()) {
+            if (error) *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_salt, QString* error) {
     if (store.value(QStringLiteral("SELECT count(*) FROM bo_workplace")).toInt() > 0) return true;
     QString err;
@@ -270,7 +314,8 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
             int cash, bank, inout;
         } wps[] = {{1, "kassa1.demo", "Касса 1", 1, 2, 1},
                    {2, "zal1.demo", "Зал 1", 1, 2, 1},
-                   {3, "kuhnya1.demo", "Кухня 1", 1, 2, 1}};
+                   {3, "kuhnya1.demo", "Кухня 1", 1, 2, 1},
+                   {4, "salon1.demo", "Салон 1", 1, 2, 1}};
         for (const auto& w : wps)
             s.exec(
                 QStringLiteral("INSERT INTO bo_workplace (id, login, password, idap, name, cashid, bankid, "
@@ -358,10 +403,17 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
         for (const auto& i : interfaces)
             s.put("s_interfaces", {{"id", i.id}, {"name", QString::fromUtf8(i.name)}, {"value", i.value}});
         const employee_def employees[] = {
-            {1, "Иванова Мария", "1111", {1}, {1}, 0},        {2, "Петров Алексей", "2222", {2}, {1, 2}, 0},
-            {3, "Сидоров Николай", "3333", {7}, {3}, 0},      {4, "Кузнецова Ольга", "4444", {4}, {1, 2}, 0},
-            {5, "Смирнова Анна", "5555", {5}, {1}, 0},        {6, "Волков Дмитрий", "6666", {8}, {1, 2}, 0},
-            {7, "Морозова Елена", "7777", {1, 2}, {1, 2}, 0}, {8, "Орлова Ксения", "8888", {2}, {2}, 1},
+            {1, "Иванова Мария", "1111", {1}, {1, 4}, 0},
+            {2, "Петров Алексей", "2222", {2}, {1, 2}, 0},
+            {3, "Сидоров Николай", "3333", {7}, {3}, 0},
+            {4, "Кузнецова Ольга", "4444", {4}, {1, 2}, 0},
+            {5, "Смирнова Анна", "5555", {5, 6}, {1, 4}, 0},
+            {6, "Волков Дмитрий", "6666", {8}, {1, 2}, 0},
+            {7, "Морозова Елена", "7777", {1, 2}, {1, 2}, 0},
+            {8, "Орлова Ксения", "8888", {2}, {2}, 1},
+            // The salon's two more masters: each sells and registers receipts.
+            {9, "Белкина Виктория", "5556", {5, 6}, {1, 4}, 0},
+            {10, "Громова Алина", "5557", {5, 6}, {1, 4}, 0},
         };
         int link = 0;
         int link_wp = 0;
@@ -373,8 +425,8 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                    {"isuser", 1},
                    {"mark_deleted", e.retired},
                    {"e_servicepercent", e.id == 5 ? 10 : 0},
-                   {"e_itempercent", e.id == 5 ? 30 : 0},
-                   {"e_itemservicepercent", e.id == 5 ? 5 : 0}});
+                   {"e_itempercent", e.id == 5 ? 30 : (e.id >= 9 ? 10 : 0)},
+                   {"e_itemservicepercent", e.id == 5 ? 5 : (e.id >= 9 ? 40 : 0)}});
             s.secret("s_employee", e.id, "password", "employee", QLatin1String(e.password));
             for (int i : e.interfaces)
                 s.put("t_employee_interface", {{"id", ++link}, {"employeeid", e.id}, {"rollid", i}});

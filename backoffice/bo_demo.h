@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -7,8 +8,9 @@
 class bo_store;
 
 // The demo account "demo": a café with a salon and a billiard room, one
-// trading point, work places "kassa1", "zal1" and "kuhnya1" (password "demo"),
-// employees with keypad passwords 1111 ... 7777. Seeds only a data file that
+// trading point, work places "kassa1", "zal1", "kuhnya1" and "salon1"
+// (password "demo"), employees with keypad passwords 1111 ... 7777 and the
+// salon's masters 5555, 5556, 5557. Seeds only a data file that
 // holds no account yet.
 bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_salt, QString* error);
 
@@ -40,3 +42,7 @@ QList<bo_demo_place> bo_demo_places();
 // Puts every demo place on the hall plan of a work place's local database
 // (its table t_object_design), replacing what was there.
 bool bo_place_demo_plan(QSqlDatabase db, QString* error);
+// Fills the appointment journal of a work place's local database (its table
+// s_journal, which no download brings) with a day of bookings on `day`: the
+// salon's three masters and the billiard room, replacing what was there.
+bool bo_place_demo_bookings(QSqlDatabase db, const QDate& day, QString* error);

@@ -1,7 +1,8 @@
 // quorvala-demo-plan: prepares the local database of a fresh demo work place
 // (SQLite, in the program folder given) with the structure the back office
-// would send and the hall plan of the demo account, which no download brings:
-// every demo place put on the map of its hall.
+// would send and what no download brings: the hall plan of the demo account
+// (every demo place put on the map of its hall) and today's bookings in the
+// appointment journal.
 // Usage: quorvala-demo-plan <program folder>
 #include <QCoreApplication>
 #include <cstdio>
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
             }
         }
         QString error;
-        if (!bo_place_demo_plan(db, &error)) {
+        if (!bo_place_demo_plan(db, &error) || !bo_place_demo_bookings(db, QDate::currentDate(), &error)) {
             std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(error));
             return 1;
         }

@@ -55,28 +55,25 @@ TFM_SALON_REGISTER::TFM_SALON_REGISTER(QWidget* parent) : QDialog(parent) {
     scan->addWidget(keypad);
     v->addLayout(scan);
 
-    auto* grids = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    // The orders above, the selected order's lines below, each the whole width.
     grid_orders_ = touch_grid(this, "grid_orders",
                               {QStringLiteral("Номер"), QStringLiteral("Сумма"),
                                QStringLiteral("Дата создания"), QStringLiteral("Дата регистрации")},
                               44);
     lbl_total_ = named_label(this, "lbl_total");
-    left->addWidget(grid_orders_, 1);
-    left->addWidget(lbl_total_);
     grid_lines_ = touch_grid(this, "grid_lines",
                              {QStringLiteral("Наименование"), QStringLiteral("Сумма"),
                               QStringLiteral("Входит в состав"), QStringLiteral("%"), QStringLiteral("Тип")},
                              44);
     for (QTableWidget* g : {grid_orders_, grid_lines_}) {
         g->setFocusPolicy(Qt::NoFocus);  // the scanner's keys go to the code field
-        g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        g->horizontalHeader()->setStretchLastSection(true);
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     }
-    grid_lines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grids->addLayout(left, 1);
-    grids->addWidget(grid_lines_, 1);
-    v->addLayout(grids, 1);
+    for (int c : {1, 3, 4})
+        grid_lines_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    v->addWidget(grid_orders_, 1);
+    v->addWidget(lbl_total_);
+    v->addWidget(grid_lines_, 1);
 
     auto* totals = new QGridLayout;
     lbl_service_rate_ = named_label(this, "lbl_service_rate");

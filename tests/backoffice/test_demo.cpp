@@ -47,9 +47,20 @@ TEST_F(simulator_test, demo_keypad_passwords_open_the_listed_interfaces) {
         const char* password;
         int wpid;
         QList<int> interfaces;
-    } cases[] = {{"1111", 1, {2}}, {"2222", 2, {3}},  {"3333", 3, {8}},    {"4444", 1, {5}},
-                 {"5555", 1, {6}}, {"6666", 1, {11}}, {"7777", 1, {2, 3}}, {"8888", 2, {}},  // retired
-                 {"1111", 3, {}}};  // not at the kitchen
+    } cases[] = {{"1111", 1, {2}},
+                 {"2222", 2, {3}},
+                 {"3333", 3, {8}},
+                 {"4444", 1, {5}},
+                 {"5555", 1, {6, 7}},
+                 {"6666", 1, {11}},
+                 {"7777", 1, {2, 3}},
+                 {"8888", 2, {}},  // retired
+                 {"1111", 3, {}},  // not at the kitchen
+                 // The salon's masters sell and register receipts at the salon's work place.
+                 {"5555", 4, {6, 7}},
+                 {"5556", 4, {6, 7}},
+                 {"5557", 4, {6, 7}},
+                 {"2222", 4, {}}};
     for (const auto& c : cases)
         EXPECT_EQ(interfaces_of(s, c.password, c.wpid), c.interfaces) << c.password << "@" << c.wpid;
     // The hash is the shared scheme, not the plain password.
@@ -96,6 +107,53 @@ TEST_F(simulator_test, demo_plan_places_every_place_of_its_hall_in_view) {
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("demo_plan"));
+}
+
+// A fresh demo work place's journal: a day of bookings of each salon master
+// of the salon's work place and of the billiard room, within working hours,
+// each of an existing client.
+TEST_F(simulator_test, demo_bookings_fill_a_day_of_the_journal) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_bookings"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        for (const schema_step& st : schema_steps(QStringLiteral("sqlite")))
+            if (st.statement.contains(QLatin1String("TABLE s_journal ("))) {
+                ASSERT_TRUE(q.exec(st.statement));
+            }
+        QString error;
+        const QDate day(2026, 12, 14);
+        ASSERT_TRUE(bo_place_demo_bookings(db, day, &error)) << error.toStdString();
+        ASSERT_TRUE(bo_place_demo_bookings(db, day, &error)) << "placed again, not twice";
+        bo_store& s = sim_->store();
+        QMap<int, int> per_employee;
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("SELECT employeeid,clientid,dtstart,dtend,dt_j,idap,objectid FROM s_journal")));
+        while (q.next()) {
+            ++per_employee[q.value(0).toInt()];
+            EXPECT_FALSE(s.row("s_clients", q.value(1).toInt()).isEmpty()) << q.value(1).toInt();
+            const QString start = q.value(2).toString(), end = q.value(3).toString();
+            EXPECT_TRUE(start.startsWith("2026-12-14 ") && end.startsWith("2026-12-14 "))
+                << start.toStdString();
+            EXPECT_GE(start.mid(11), "09:00:00");
+            EXPECT_LE(end.mid(11), "21:00:00");
+            EXPECT_LT(start, end);
+            EXPECT_EQ(q.value(4).toString(), "2026-12-14 00:00:00");
+            EXPECT_EQ(q.value(5).toInt(), 1);
+            EXPECT_EQ(q.value(6).toInt(), -1);
+        }
+        // The salon's masters at its work place (4) book the salon's journal.
+        for (const char* pwd : {"5555", "5556", "5557"})
+            EXPECT_EQ(interfaces_of(s, pwd, 4), (QList<int>{6, 7})) << pwd;
+        const QList<int> masters{5, 9, 10};
+        for (int m : masters) EXPECT_GE(per_employee.value(m), 3) << m;
+        EXPECT_GE(per_employee.value(-1), 1);
+        EXPECT_EQ(per_employee.keys(), (QList<int>{-1, 5, 9, 10}));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_bookings"));
 }
 
 TEST_F(simulator_test, demo_point_is_a_usable_cafe_and_salon) {

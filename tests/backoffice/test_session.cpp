@@ -38,8 +38,10 @@ TEST_F(simulator_test, each_demo_login_gets_its_own_work_place) {
         const char* login;
         const char* wpid;
         const char* name;
-    } cases[] = {
-        {"kassa1.demo", "1", "Касса 1"}, {"zal1.demo", "2", "Зал 1"}, {"kuhnya1.demo", "3", "Кухня 1"}};
+    } cases[] = {{"kassa1.demo", "1", "Касса 1"},
+                 {"zal1.demo", "2", "Зал 1"},
+                 {"kuhnya1.demo", "3", "Кухня 1"},
+                 {"salon1.demo", "4", "Салон 1"}};
     for (const auto& c : cases) {
         bo_client wp(sim_->port());
         ASSERT_TRUE(wp.login(QString::fromUtf8(c.login), "demo")) << c.login;

@@ -133,6 +133,7 @@ TEST_P(salon_register, scanning_registers_only_a_free_receipt_with_each_refusal_
     EXPECT_EQ(value_of("SELECT employeeid FROM d_order WHERE barcode=?", {"2000000000035"}).toInt(), 4);
     ASSERT_EQ(f.orders().size(), 1);
     EXPECT_EQ(f.orders()[0].id, haircut_);
+    EXPECT_EQ(grid_rows(f, "grid_lines").size(), 3) << "the registered receipt's lines are shown";
 
     // Two stations scanning one receipt: the second finds it taken.
     QString error;

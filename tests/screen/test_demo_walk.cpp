@@ -56,14 +56,8 @@ class seen_dialogs : public gui_dialogs {
 class demo_walk : public road_test {
   protected:
     void SetUp() override {
-        pictures_ = qEnvironmentVariable("QV_SCREENSHOT_DIR");
-        if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .startsWith(QLatin1String("screenshot")) &&
-            pictures_.isEmpty())
-            GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP()
-                << "needs an X display: QT_QPA_PLATFORM=xcb and DISPLAY (scripts/test starts an Xvfb)";
+        const QString skip = real_screen_skip_reason(pictures_);
+        if (!skip.isEmpty()) GTEST_SKIP() << skip.toStdString();
         set_up_ = true;
         road_test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -168,21 +162,9 @@ class demo_walk : public road_test {
     // What the user sees now: every visible window inside the screen, no
     // caption cut, every button large enough for a finger. Each fault is
     // written down once, with where it was first seen.
-    void look(const QString& where) {
-        QApplication::processEvents();
-        for (const QString& f : screen_faults_of_all_windows(kTerminalScreen)) {
-            if (faults_seen_.contains(f)) continue;
-            faults_seen_ << f;
-            screen_faults_ << where + QStringLiteral(": ") + f;
-        }
-    }
+    void look(const QString& where) { eyes_.look(where); }
     // A look at the screen; saved as the picture `name` when pictures are asked for.
-    void picture(const QString& name) {
-        look(name);
-        if (pictures_.isEmpty()) return;
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(pictures_ + QLatin1Char('/') + name))
-            << name.toStdString();
-    }
+    void picture(const QString& name) { eyes_.picture(name); }
 
     // The text of every PDF printed on `printer` ("<date>-<time>-<n>-<printer>-<template>.pdf"), in order.
     QStringList printed_on(const QString& printer) const {
@@ -201,8 +183,8 @@ class demo_walk : public road_test {
     }
 
     QTemporaryDir printed_;
-    QString pictures_;
-    QStringList faults_seen_, screen_faults_;
+    screen_eyes eyes_;
+    QString& pictures_ = eyes_.pictures;
     bool set_up_ = false;
     seen_dialogs dialogs_seen_;
     gui_sales_forms gui_sales_;
@@ -397,7 +379,7 @@ void demo_walk::walk() {
     EXPECT_EQ(hands_.faults(), QStringList());
     // Every window fit the screen and showed its captions whole.
     look(QStringLiteral("TFM_MAIN at the end"));
-    EXPECT_EQ(screen_faults_, QStringList());
+    EXPECT_EQ(eyes_.faults, QStringList());
 }
 
 TEST_P(demo_walk, the_readme_walk_through_on_a_real_screen) {

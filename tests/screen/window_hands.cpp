@@ -1,11 +1,14 @@
 #include "window_hands.h"
 
+#include "screen_check.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -112,4 +115,32 @@ void press_keys(QWidget* pad, const QString& digits) {
 QString message_text(QWidget& box) {
     auto* l = box.findChild<QLabel*>(QStringLiteral("lbl_text"));
     return l ? l->text() : QString();
+}
+
+QString real_screen_skip_reason(QString& pictures) {
+    pictures = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+            .startsWith(QLatin1String("screenshot")) &&
+        pictures.isEmpty())
+        return QStringLiteral("QV_SCREENSHOT_DIR not set");
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral(
+            "needs an X display: QT_QPA_PLATFORM=xcb and DISPLAY (scripts/test starts an Xvfb)");
+    return {};
+}
+
+void screen_eyes::look(const QString& where) {
+    QApplication::processEvents();
+    for (const QString& f : screen_faults_of_all_windows(kTerminalScreen)) {
+        if (seen_.contains(f)) continue;
+        seen_ << f;
+        faults << where + QStringLiteral(": ") + f;
+    }
+}
+
+void screen_eyes::picture(const QString& name) {
+    look(name);
+    if (pictures.isEmpty()) return;
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(pictures + QLatin1Char('/') + name))
+        << name.toStdString();
 }

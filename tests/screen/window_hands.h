@@ -61,3 +61,22 @@ void press_key(QWidget* pad, const QString& caption);
 void press_keys(QWidget* pad, const QString& digits);
 // The text of a message window (its label "lbl_text").
 QString message_text(QWidget& box);
+// Why the running real-screen test cannot run here, empty when it can: it
+// needs an X display (the xcb platform), and a test named "screenshot..."
+// needs QV_SCREENSHOT_DIR, the folder of the pictures, given in `pictures`.
+QString real_screen_skip_reason(QString& pictures);
+
+// What a user sees on the screen at the steps of a walk: every visible
+// window inside it, no caption cut, every button large enough for a finger,
+// each fault written down once with where it was first seen; a picture of
+// the screen saved into `pictures` when that folder is set.
+class screen_eyes {
+  public:
+    void look(const QString& where);
+    void picture(const QString& name);
+    QString pictures;
+    QStringList faults;
+
+  private:
+    QStringList seen_;
+};
