@@ -1,6 +1,7 @@
 // The shell's windows on the terminal's screen: each fits, is placed without
 // a window manager, shows its captions whole and keeps touch-sized buttons.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -60,6 +61,30 @@ TEST_F(screen_fit, main_form_fits_with_long_names_and_every_caption_whole) {
     EXPECT_EQ(screen_faults(&f, kTerminalScreen), QStringList());
     auto* exit = f.findChild<QPushButton*>(QStringLiteral("btn_exit"));
     EXPECT_TRUE(kTerminalScreen.contains(QRect(exit->mapTo(&f, QPoint(0, 0)), exit->size())));
+}
+
+// The checker sees a widget lying over another's caption (a check box drawn
+// over a place's name), and not one beside it or inside its own parent.
+TEST_F(screen_fit, a_widget_over_a_caption_is_a_fault) {
+    QWidget w;
+    w.resize(400, 200);
+    auto* name = new QLabel(QStringLiteral("Бильярд, стол 12"), &w);
+    name->setGeometry(10, 10, 300, 60);
+    auto* tick = new QCheckBox(&w);
+    tick->setGeometry(10, 10, 60, 60);
+    auto* inside = new QPushButton(QStringLiteral("Сброс"), &w);
+    inside->setGeometry(10, 100, 200, 80);
+    auto* badge = new QLabel(QStringLiteral("3"), inside);
+    badge->setGeometry(170, 0, 30, 30);
+    w.show();
+    settle();
+    const QStringList over = screen_faults(&w, kTerminalScreen);
+    ASSERT_EQ(over.size(), 1) << over.join('\n').toStdString();
+    EXPECT_TRUE(over[0].contains(QStringLiteral("covers the text of QLabel \"Бильярд, стол 12\"")))
+        << over[0].toStdString();
+    tick->move(320, 10);
+    settle();
+    EXPECT_EQ(screen_faults(&w, kTerminalScreen), QStringList());
 }
 
 // Every window the shell opens by itself, in the program's style.

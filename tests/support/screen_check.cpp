@@ -2,15 +2,19 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -125,6 +129,77 @@ bool inside_scroll_area(const QWidget* w, const QWidget* window) {
     return false;
 }
 
+// Where a label's or button's text is drawn, in its own coordinates; empty
+// when it shows no text.
+QRect text_rect(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        const QString text = shown_text(l->text());
+        if (text.trimmed().isEmpty() || !l->pixmap().isNull()) return {};
+        QRect room = l->contentsRect();
+        const int m = l->margin();
+        room.adjust(m, m, -m, -m);
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+            return room;
+        int flags = int(l->alignment());
+        if (l->wordWrap()) flags |= Qt::TextWordWrap;
+        return l->fontMetrics().boundingRect(room, flags, text).intersected(room);
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        const QString text = shown_text(b->text());
+        if (text.trimmed().isEmpty() || qobject_cast<const QToolButton*>(w)) return {};
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        QStyle::SubElement room_of = QStyle::SE_PushButtonContents;
+        if (qobject_cast<const QCheckBox*>(b))
+            room_of = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(b))
+            room_of = QStyle::SE_RadioButtonContents;
+        const QRect room = b->style()->subElementRect(room_of, &opt, b);
+        const Qt::Alignment align =
+            qobject_cast<const QPushButton*>(b) ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+        return b->fontMetrics().boundingRect(room, int(align) | Qt::TextShowMnemonic, text).intersected(room);
+    }
+    return {};
+}
+
+// The nearest scroll area holding `w` inside `window`, or none.
+const QWidget* scroll_area_of(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return p;
+    return nullptr;
+}
+
+// A widget a user sees as a thing of its own: a control, a text, a list.
+bool is_solid(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w));
+}
+
+// Widgets lying over the text of another, neither holding the other.
+QStringList covered_texts(const QWidget* window, const QList<const QWidget*>& shown, const QString& name) {
+    QStringList faults;
+    for (const QWidget* w : shown) {
+        const QRect text = text_rect(w);
+        if (text.width() < 2 || text.height() < 2) continue;
+        const QRect at(w->mapTo(window, text.topLeft()), text.size());
+        const QWidget* area = scroll_area_of(w, window);
+        for (const QWidget* o : shown) {
+            if (o == w || !is_solid(o) || o->isAncestorOf(w) || w->isAncestorOf(o)) continue;
+            if (scroll_area_of(o, window) != area) continue;
+            const QRect r(o->mapTo(window, QPoint(0, 0)), o->size());
+            const QRect both = r.intersected(at);
+            // A pixel or two of a frame touching the text is not a cover.
+            if (both.width() <= 2 || both.height() <= 2) continue;
+            faults << name + QStringLiteral(" / ") + describe(o) + QStringLiteral(" covers the text of ") +
+                          describe(w) + QStringLiteral(" at ") + rect_text(both);
+        }
+    }
+    return faults;
+}
+
 bool is_touch_button(const QWidget* w) {
     if (!qobject_cast<const QPushButton*>(w) && !qobject_cast<const QToolButton*>(w)) return false;
     // The tab bar's own scroll arrows are not the program's buttons.
@@ -148,8 +223,10 @@ QStringList screen_faults(const QWidget* window, QRect screen) {
     if (!screen.contains(window->frameGeometry()))
         faults << name + QStringLiteral(": window ") + rect_text(window->frameGeometry()) +
                       QStringLiteral(" lies outside the screen ") + rect_text(screen);
+    QList<const QWidget*> shown;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisible() || !w->isVisibleTo(window)) continue;
+        shown << w;
         if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLabel*>(w)) continue;
         const QString what = name + QStringLiteral(" / ") + describe(w);
         const QString cut = text_fault(w);
@@ -163,6 +240,7 @@ QStringList screen_faults(const QWidget* window, QRect screen) {
                 faults << what + QStringLiteral(": lies outside its window at ") + rect_text(r);
         }
     }
+    faults << covered_texts(window, shown, name);
     return faults;
 }
 

@@ -6,7 +6,9 @@
 //    (its font's metrics against its contents rectangle, word wrap honoured;
 //    a text elided with "…" counts as fitting);
 //  - every visible push or tool button is at least 60x60 px;
-//  - no visible button is pushed outside its window.
+//  - no visible button is pushed outside its window;
+//  - no visible widget lies over the text of a label or button that is not
+//    its own parent (a check box drawn over a caption, a badge over a word).
 // It measures on any platform, but only a real X server (xcb, e.g. Xvfb at
 // 1024x768 with no window manager) places windows as a user gets them:
 // tests of window placement start with QV_SKIP_WITHOUT_DISPLAY().
