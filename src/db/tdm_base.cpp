@@ -417,7 +417,7 @@ static void check_local_tables(QSqlDatabase db, bool mysql, const QString& schem
         {"l_order_sum_discount",
          "CREATE TABLE IF NOT EXISTS l_order_sum_discount (orderid int NOT NULL, sumvalue decimal(15,2) NOT "
          "NULL, PRIMARY KEY (orderid))",
-         "CREATE TABLE IF NOT EXISTS l_order_sum_discount (orderid int PRIMARY KEY NOT NULL, sumvalue "
+         "CREATE TABLE IF NOT EXISTS l_order_sum_discount (orderid integer PRIMARY KEY NOT NULL, sumvalue "
          "decimal(15,2) NOT NULL)",
          nullptr},
     };

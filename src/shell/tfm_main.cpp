@@ -248,14 +248,19 @@ void TFM_MAIN::build() {
 void TFM_MAIN::place_panels() {
     // The keypad and its title sit centred below the top bar; on a short
     // screen the keypad gives up height down to its minimum.
+    // Between the top bar (as tall as its wrapped names) and the progress
+    // line, so the title covers no name and the keypad no status text.
     if (layout()) layout()->activate();
-    const int top = btn_exit_->geometry().bottom() + 8;
+    const int top = std::max(btn_exit_->geometry().bottom(), lbl_ap_wp_->geometry().bottom()) + 8;
+    const int bottom = std::min({lbl_inf_download_->geometry().top(), lbl_logo_inf_->geometry().top(),
+                                 lbl_last_sync_->geometry().top()}) -
+                       8;
     const int label_h = lbl_pwd_->sizeHint().height();
     QSize calc = pnl_calc_->sizeHint();
-    const int room = height() - top - label_h - 24;
+    const int room = bottom - top - label_h - 16;
     calc.setHeight(std::max(pnl_calc_->minimumSizeHint().height(), std::min(calc.height(), room)));
     const int block = label_h + 16 + calc.height();
-    const int block_y = std::max(top, top + (height() - top - block) / 2);
+    const int block_y = std::max(top, top + (bottom - top - block) / 2);
     lbl_pwd_->setGeometry(0, block_y, width(), label_h);
     pnl_calc_->setGeometry((width() - calc.width()) / 2, block_y + label_h + 16, calc.width(), calc.height());
     const int panel_w = btn_interface_->width() + 24;

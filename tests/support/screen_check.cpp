@@ -226,7 +226,7 @@ QStringList screen_faults(const QWidget* window, QRect screen) {
     QList<const QWidget*> shown;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisible() || !w->isVisibleTo(window)) continue;
-        shown << w;
+        if (w->window() == window) shown << w;  // a child dialog is checked as a window of its own
         if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLabel*>(w)) continue;
         const QString what = name + QStringLiteral(" / ") + describe(w);
         const QString cut = text_fault(w);
