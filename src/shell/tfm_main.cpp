@@ -116,6 +116,7 @@ void TFM_MAIN::build() {
     lbl_ap_wp_->setObjectName(QStringLiteral("lbl_ap_wp"));
     lbl_ap_wp_->setWordWrap(true);
     lbl_ap_wp_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbl_ap_wp_->setProperty("role", QStringLiteral("small"));
     lbl_last_sync_ = new QLabel(this);
     lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
     lbl_last_sync_->setWordWrap(true);
@@ -219,7 +220,7 @@ void TFM_MAIN::build() {
         b->setObjectName(QString::fromLatin1(k.name));
         b->setProperty("tag", k.tag);
         b->setProperty("role", k.tag == 13 ? QStringLiteral("primary") : QStringLiteral("key"));
-        if (k.tag == 13) b->setMinimumSize(96, 84);
+        if (k.tag == 13) b->setMinimumWidth(96);
         b->setFocusPolicy(Qt::NoFocus);
         const int tag = k.tag;
         connect(b, &QPushButton::clicked, this, [this, tag] { calc_click(tag); });
@@ -243,6 +244,8 @@ void TFM_MAIN::build() {
             Qt::QueuedConnection);
     resize(1024, 768);
     place_panels();
+    lbl_ap_wp_->installEventFilter(this);
+    lbl_inf_download_->installEventFilter(this);
 }
 
 void TFM_MAIN::place_panels() {
@@ -749,5 +752,13 @@ void TFM_MAIN::mousePressEvent(QMouseEvent* e) {
 
 bool TFM_MAIN::eventFilter(QObject* watched, QEvent* e) {
     if (watched == lbl_pwd_ && e->type() == QEvent::MouseButtonPress && !busy()) show_keypad();
+    // A name that wraps onto more lines makes the top bar taller: the keypad
+    // moves with it.
+    if ((watched == lbl_ap_wp_ || watched == lbl_inf_download_) &&
+        (e->type() == QEvent::Resize || e->type() == QEvent::Move) && !placing_) {
+        placing_ = true;
+        place_panels();
+        placing_ = false;
+    }
     return QWidget::eventFilter(watched, e);
 }

@@ -97,6 +97,7 @@ class TFM_MAIN : public QWidget {
   private:
     void build();
     void place_panels();
+    bool placing_ = false;
     void apply_window_mode();
     void exit_program();
     void set_chat_badge(int n);

@@ -178,6 +178,19 @@ bool is_solid(const QWidget* w) {
            (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w));
 }
 
+// True when `o` is drawn over `w`: of the two ancestors just below their
+// common one, o's comes later among its siblings (or was raised).
+bool drawn_over(const QWidget* o, const QWidget* w) {
+    QList<const QWidget*> wa, oa;
+    for (const QWidget* p = w; p; p = p->parentWidget()) wa.prepend(p);
+    for (const QWidget* p = o; p; p = p->parentWidget()) oa.prepend(p);
+    qsizetype i = 0;
+    while (i < wa.size() && i < oa.size() && wa[i] == oa[i]) ++i;
+    if (i == 0 || i >= wa.size() || i >= oa.size()) return true;
+    const QObjectList& kids = wa[i - 1]->children();
+    return kids.indexOf(const_cast<QWidget*>(oa[i])) > kids.indexOf(const_cast<QWidget*>(wa[i]));
+}
+
 // Widgets lying over the text of another, neither holding the other.
 QStringList covered_texts(const QWidget* window, const QList<const QWidget*>& shown, const QString& name) {
     QStringList faults;
@@ -188,7 +201,7 @@ QStringList covered_texts(const QWidget* window, const QList<const QWidget*>& sh
         const QWidget* area = scroll_area_of(w, window);
         for (const QWidget* o : shown) {
             if (o == w || !is_solid(o) || o->isAncestorOf(w) || w->isAncestorOf(o)) continue;
-            if (scroll_area_of(o, window) != area) continue;
+            if (scroll_area_of(o, window) != area || !drawn_over(o, w)) continue;
             const QRect r(o->mapTo(window, QPoint(0, 0)), o->size());
             const QRect both = r.intersected(at);
             // A pixel or two of a frame touching the text is not a cover.
