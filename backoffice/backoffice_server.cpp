@@ -739,6 +739,20 @@ bool apply_sale(bo_store& store, QSqlDatabase& d, int idap, const bo_members& he
                          store.next_stamp(d, QStringLiteral("r_client_sum")));
 }
 
+// One row of the clients' balances, stamped for the download.
+bool put_balance_row(bo_store& store, QSqlDatabase& d, qint64 id, qint64 client, qint64 employee,
+                     double points, double deposit, const QVariant& dt) {
+    return store.put_row(d, QStringLiteral("d_balance"),
+                         {{"id", id},
+                          {"clientid", client},
+                          {"employeeid", employee},
+                          {"orderid", 0},
+                          {"points", points},
+                          {"deposit", deposit},
+                          {"dt", dt}},
+                         store.next_stamp(d, QStringLiteral("d_balance")));
+}
+
 // Clients in the gift programme (a gift discount for them or their folder)
 // earn a point per 100 of a final order; one balance row per order.
 bool accrue_points(bo_store& store, QSqlDatabase& d, qint64 order, const bo_members& head) {
@@ -763,15 +777,8 @@ bool accrue_points(bo_store& store, QSqlDatabase& d, qint64 order, const bo_memb
     const bool known = b.next();
     if (!known && points <= 0) return true;
     const qint64 id = known ? b.value(0).toLongLong() : store.max_id(d, QStringLiteral("d_balance")) + 1;
-    if (!store.put_row(d, QStringLiteral("d_balance"),
-                       {{"id", id},
-                        {"clientid", client},
-                        {"employeeid", bo_member(head, QStringLiteral("employee_id")).toLongLong()},
-                        {"orderid", 0},
-                        {"points", points},
-                        {"deposit", 0.0},
-                        {"dt", bo_member(head, QStringLiteral("creation_dt"))}},
-                       store.next_stamp(d, QStringLiteral("d_balance"))))
+    if (!put_balance_row(store, d, id, client, bo_member(head, QStringLiteral("employee_id")).toLongLong(),
+                         points, 0.0, bo_member(head, QStringLiteral("creation_dt"))))
         return false;
     if (known) return true;
     QSqlQuery op(d);
@@ -1015,15 +1022,9 @@ backoffice_server::debit_result backoffice_server::debit_once(const httplib::Req
         QSqlQuery op(d);
         const bool deposit = column == QLatin1String("deposit");
         const bool stored =
-            store_->put_row(d, QStringLiteral("d_balance"),
-                            {{"id", id},
-                             {"clientid", client},
-                             {"employeeid", param(req, "employee_id").toLongLong()},
-                             {"orderid", 0},
-                             {"points", deposit ? 0.0 : -amount},
-                             {"deposit", deposit ? -amount : 0.0},
-                             {"dt", bo_store::stamp_text(store_->now())}},
-                            store_->next_stamp(d, QStringLiteral("d_balance"))) &&
+            put_balance_row(*store_, d, id, client, param(req, "employee_id").toLongLong(),
+                            deposit ? 0.0 : -amount, deposit ? -amount : 0.0,
+                            bo_store::stamp_text(store_->now())) &&
             bo_store::exec(
                 op,
                 QStringLiteral(
@@ -1114,15 +1115,8 @@ QString backoffice_server::give_back_points(const httplib::Request& req, qint64 
         const qint64 id = store_->max_id(d, QStringLiteral("d_balance")) + 1;
         QSqlQuery op(d);
         const bool stored =
-            store_->put_row(d, QStringLiteral("d_balance"),
-                            {{"id", id},
-                             {"clientid", client},
-                             {"employeeid", param(req, "employee_id").toLongLong()},
-                             {"orderid", 0},
-                             {"points", points},
-                             {"deposit", 0.0},
-                             {"dt", bo_store::stamp_text(store_->now())}},
-                            store_->next_stamp(d, QStringLiteral("d_balance"))) &&
+            put_balance_row(*store_, d, id, client, param(req, "employee_id").toLongLong(), points, 0.0,
+                            bo_store::stamp_text(store_->now())) &&
             bo_store::exec(op,
                            QStringLiteral("INSERT INTO bo_balance_op (idlink, client_id, kind, balance_id) "
                                           "VALUES (?, ?, 'points_back', ?)"),
