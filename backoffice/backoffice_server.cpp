@@ -77,6 +77,7 @@ bool backoffice_server::open(QString* error) {
 
 bool backoffice_server::start(QString* error) {
     http_ = std::make_unique<httplib::Server>();
+    http_->set_tcp_nodelay(true);
     {
         std::lock_guard<std::mutex> lock(stop_mutex_);
         stopping_ = false;

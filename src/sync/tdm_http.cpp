@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThread>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QUrl>
 
@@ -203,6 +204,24 @@ QString TDM_HTTP::address_base() const {
     return prefix_ + zone_;
 }
 
+namespace {
+
+// One access manager per thread, made on its first request and deleted when
+// the thread ends: making one for every request cost more than the request.
+QNetworkAccessManager& thread_access_manager() {
+    static QThreadStorage<QNetworkAccessManager*> managers;
+    if (!managers.hasLocalData()) {
+        auto* n = new QNetworkAccessManager;
+        n->setProxy(QNetworkProxy::NoProxy);
+        n->setCookieJar(new shared_jar);
+        n->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        managers.setLocalData(n);
+    }
+    return *managers.localData();
+}
+
+}  // namespace
+
 QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params, int time_out, QString* error,
                        QString* received, int* status_out) {
     const QUrl address(address_base() + url);
@@ -217,11 +236,11 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) guard.emplace();
 
-    QNetworkAccessManager nam;
-    nam.setProxy(QNetworkProxy::NoProxy);
-    nam.setCookieJar(new shared_jar);
-    nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkAccessManager& nam = thread_access_manager();
     QNetworkRequest req(address);
+    // No connection is kept for a next request: a kept one that the server
+    // has meanwhile closed would make the next POST fail or go twice.
+    req.setRawHeader("Connection", "close");
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply* reply;
