@@ -21,14 +21,6 @@
 #include "orders/order_options.h"
 #include "orders/sales_forms.h"
 
-namespace {
-
-QPushButton* touch(QWidget* parent, const char* name, const QString& caption, const char* role = nullptr) {
-    return touch_button(parent, name, caption, role);
-}
-
-}  // namespace
-
 TFM_OF::TFM_OF(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_OF"));
     setWindowTitle(QStringLiteral("Открытые счета"));
@@ -53,9 +45,9 @@ TFM_OF::TFM_OF(QWidget* parent) : QDialog(parent) {
     elide_cells_with_long_press(grid_);
     v->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
-    auto* btn_new = touch(this, "btn_new_order_of", QStringLiteral("Новый счет"), "primary");
-    auto* btn_show = touch(this, "btn_show_order_of", QStringLiteral("Просмотр"));
-    auto* btn_close = touch(this, "btn_close_of", QStringLiteral("Выход"));
+    auto* btn_new = touch_button(this, "btn_new_order_of", QStringLiteral("Новый счет"), "primary");
+    auto* btn_show = touch_button(this, "btn_show_order_of", QStringLiteral("Просмотр"));
+    auto* btn_close = touch_button(this, "btn_close_of", QStringLiteral("Выход"));
     buttons->addWidget(btn_new);
     buttons->addWidget(btn_show);
     buttons->addStretch(1);
