@@ -30,6 +30,7 @@
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
 #include "quorvala_build.h"
+#include "scales/counter_weight.h"
 #include "shell/gui_dialogs.h"
 #include "shell/gui_hall_screens.h"
 #include "shell/gui_salon_screens.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[]) {
     sync.wait_idle(60000);
     release_registrar_drivers();
     release_power_controller();
+    release_slim_driver();
     install_report_previewer(nullptr);
     install_loyalty_forms(nullptr);
     install_sales_forms(nullptr);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "platform/system/system.h"
 
@@ -24,6 +25,23 @@ class fake_system : public System {
         return 0;
     }
 
+    bool start_program(const QString& program, const QStringList& args, const QString& folder) override {
+        started << program_start{program, args, folder};
+        return start_result;
+    }
+    bool open_file(const QString& path) override {
+        opened << path;
+        return true;
+    }
+
+    struct program_start {
+        QString program;
+        QStringList args;
+        QString folder;
+    };
+    QList<program_start> started;
+    bool start_result = true;
+    QStringList opened;
     QList<int> exit_codes;
     QList<QDateTime> clock_sets;
     int shutdowns = 0;

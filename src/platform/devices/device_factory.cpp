@@ -2,11 +2,13 @@
 
 #include <atomic>
 
+#include "platform/devices/counter_scales_emulator.h"
 #include "platform/devices/device_error.h"
 #include "platform/devices/device_passwords.h"
 #include "platform/devices/drv_dspl_emulator.h"
 #include "platform/devices/drv_fr_emulator.h"
 #include "platform/devices/fprn_m45_emulator.h"
+#include "platform/devices/label_scales_emulator.h"
 #include "platform/devices/pwr8_emulator.h"
 #include "platform/devices/stix_1c_emulator.h"
 
@@ -67,6 +69,21 @@ std::unique_ptr<DrvDspl> emulator_factory::create_DrvDspl() {
 std::unique_ptr<Pwr8> emulator_factory::create_pwr8() {
     check(QStringLiteral("pwr8"));
     return std::make_unique<Pwr8_emulator>();
+}
+
+std::unique_ptr<DrvLP> emulator_factory::create_DrvLP() {
+    check(QStringLiteral("DrvLP"));
+    return std::make_unique<DrvLP_emulator>();
+}
+
+std::unique_ptr<Scale45> emulator_factory::create_Scale45() {
+    check(QStringLiteral("Scale45"));
+    return std::make_unique<Scale45_emulator>();
+}
+
+std::unique_ptr<IScale> emulator_factory::create_IScale() {
+    check(QStringLiteral("IScale"));
+    return std::make_unique<IScale_emulator>();
 }
 
 emulator_factory& default_emulator_factory() {

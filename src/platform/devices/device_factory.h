@@ -3,8 +3,10 @@
 #include <QString>
 #include <memory>
 
+#include "platform/devices/counter_scales.h"
 #include "platform/devices/drv_dspl.h"
 #include "platform/devices/drv_fr.h"
+#include "platform/devices/drv_lp.h"
 #include "platform/devices/fprn_m45.h"
 #include "platform/devices/istix_1c.h"
 #include "platform/devices/pwr8.h"
@@ -20,6 +22,9 @@ class device_factory {
     virtual std::unique_ptr<FprnM45> create_FprnM45() = 0;   // "AddIn.FprnM45"
     virtual std::unique_ptr<DrvDspl> create_DrvDspl() = 0;   // "DrvDspl.v1_2"
     virtual std::unique_ptr<Pwr8> create_pwr8() = 0;         // the power controller library
+    virtual std::unique_ptr<DrvLP> create_DrvLP() = 0;       // "AddIn.DrvLP", label scales
+    virtual std::unique_ptr<Scale45> create_Scale45() = 0;   // "AddIn.Scale45", Shtrih-Slim
+    virtual std::unique_ptr<IScale> create_IScale() = 0;     // the Massa-K scales server
 };
 
 // The emulator factory. A creation failure can be set per driver for tests.
@@ -30,9 +35,12 @@ class emulator_factory : public device_factory {
     std::unique_ptr<FprnM45> create_FprnM45() override;
     std::unique_ptr<DrvDspl> create_DrvDspl() override;
     std::unique_ptr<Pwr8> create_pwr8() override;
+    std::unique_ptr<DrvLP> create_DrvLP() override;
+    std::unique_ptr<Scale45> create_Scale45() override;
+    std::unique_ptr<IScale> create_IScale() override;
 
     // The next creation of `driver` ("DrvFR", "stix_1c", "FprnM45", "DrvDspl",
-    // "pwr8")
+    // "pwr8", "DrvLP", "Scale45", "IScale")
     // raises device_error(text); an empty text removes the failure.
     void fail_creation(const QString& driver, const QString& text);
     // The device configuration of the ATOL emulators created from now on.

@@ -1,7 +1,9 @@
 #include "platform/system/system.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <atomic>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <ctime>
 #endif
 
+#include "common/app_paths.h"
 #include "common/logs.h"
 
 namespace {
@@ -49,6 +52,14 @@ class RealSystem final : public System {
         return lock_->error() == QLockFile::LockFailedError ? 1 : -1;
     }
 
+    bool start_program(const QString& program, const QStringList& args, const QString& folder) override {
+        return QProcess::startDetached(program, args, folder);
+    }
+
+    bool open_file(const QString& path) override {
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    }
+
   private:
     std::unique_ptr<QLockFile> lock_;
 };
@@ -64,4 +75,21 @@ System& system_seam() {
 
 void install_system(System* system) {
     g_system.store(system ? system : &g_real);
+}
+
+bool start_configured_program(const QString& command, const QString& fallback, const QStringList& args) {
+    QStringList parts = QProcess::splitCommand(command);
+    QString program;
+    if (parts.isEmpty()) {
+        program = program_folder() + QLatin1Char('/') + fallback;
+        if (!QFileInfo(program).isExecutable()) {
+            write_log(QStringLiteral("Не найдена программа ") + program);
+            return false;
+        }
+    } else {
+        program = parts.takeFirst();
+    }
+    const bool started = system_seam().start_program(program, parts + args, program_folder());
+    if (!started) write_log(QStringLiteral("Не удалось запустить ") + program);
+    return started;
 }
