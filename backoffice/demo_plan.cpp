@@ -2,9 +2,11 @@
 // (SQLite, in the program folder given) with the structure the back office
 // would send and what no download brings: the hall plan of the demo account
 // (every demo place put on the map of its hall) and today's bookings in the
-// appointment journal.
+// appointment journal; and two label scales.
 // Usage: quorvala-demo-plan <program folder>
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cstdio>
 
 #include "bo_demo.h"
@@ -42,6 +44,17 @@ int main(int argc, char** argv) {
         if (!bo_place_demo_plan(db, &error) || !bo_place_demo_bookings(db, QDate::currentDate(), &error)) {
             std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(error));
             return 1;
+        }
+        // Two label scales on the network (the emulator answers any address;
+        // the second is switched to refuse in the demo's device folder).
+        QSqlQuery scales(db);
+        scales.prepare(QStringLiteral("INSERT INTO s_slim_ip (ip,upload) VALUES (?,1)"));
+        for (const char* ip : {"192.168.0.50", "192.168.0.51"}) {
+            scales.addBindValue(QString::fromLatin1(ip));
+            if (!scales.exec()) {
+                std::fprintf(stderr, "quorvala-demo-plan: %s\n", qPrintable(scales.lastError().text()));
+                return 1;
+            }
         }
     }
     base.disconnectDB();
