@@ -8,6 +8,7 @@
 #include "dialogs/tfm_multiple_choose_disc_item.h"
 #include "dialogs/tfm_order_note.h"
 #include "dialogs/tfm_virtual_board.h"
+#include "local_settings/tfm_local_settings.h"
 #include "loyalty/tfm_certificate_check.h"
 #include "orders/tfm_combo.h"
 #include "shell/tfm_check_files.h"
@@ -79,6 +80,10 @@ bool gui_dialogs::edit_note(const QString& caption, const QString& text, QString
     const bool ok = form.exec() == QDialog::Accepted;
     result = ok ? form.note() : text;
     return ok;
+}
+
+void gui_dialogs::show_local_settings() {
+    show_local_settings_form(QApplication::activeWindow());
 }
 
 bool gui_dialogs::check_files() {

@@ -27,6 +27,7 @@ class gui_dialogs : public Dialogs {
     // The certificate check form.
     int check_certificate(int certificate_id, const QString& mode) override;
     bool check_files() override;
+    void show_local_settings() override;
     int show_first_start_help(bool mysql_page, bool& sync_station) override;
     bool login_form() override;
     bool show_combo(int item_id, const QString& item_name, const order_header_struct& header,

@@ -599,7 +599,8 @@ void TFM_MAIN::btn_settingsClick() {
     lbl_pwd_->show();
     edit1_->clear();
     edit1_->setFocus();
-    if (chat_enabled() && !app_state().settings_missing) btn_chat_main_->show();
+    // The chat box of the settings form: the button follows it both ways.
+    btn_chat_main_->setVisible(chat_enabled() && !app_state().settings_missing);
 }
 
 void TFM_MAIN::btn_sync_mfClick() {
