@@ -87,6 +87,16 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets, bool stretch = true) {
     return h;
 }
 
+// A tab page that scrolls up and down when it is taller than its room.
+QWidget* scrolled(QWidget* page) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(page);
+    return area;
+}
+
 const QStringList kReports = {"act",
                               "schet",
                               "subschet",
@@ -111,9 +121,9 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent) {
     v->setContentsMargins(6, 6, 6, 6);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("pc_settings"));
-    tabs_->addTab(general_tab(), QStringLiteral("Общие настройки"));
+    tabs_->addTab(scrolled(general_tab()), QStringLiteral("Общие настройки"));
     tabs_->addTab(sync_tab(), QStringLiteral("Синхронизация"));
-    tabs_->addTab(receipts_tab(), QStringLiteral("Чеки и Отчеты"));
+    tabs_->addTab(scrolled(receipts_tab()), QStringLiteral("Чеки и Отчеты"));
     tabs_->addTab(password_tab(), QStringLiteral("Пароль для настроек"));
     tabs_->addTab(keys_tab(), QStringLiteral("Назначения клавиш"));
     tabs_->addTab(remote_tab(), QStringLiteral("Удаленный доступ"));
@@ -168,7 +178,7 @@ void TFM_LOCAL_SETTINGS::flag_clicked(const QString& setting, bool on) {
 QWidget* TFM_LOCAL_SETTINGS::general_tab() {
     auto* w = new QWidget;
     auto* v = new QVBoxLayout(w);
-    v->addWidget(flags_of("Общие настройки", w, 2));
+    v->addWidget(flags_of("Общие настройки", w));
     v->addStretch(1);
     return w;
 }
@@ -301,8 +311,7 @@ QWidget* TFM_LOCAL_SETTINGS::receipts_tab() {
         printers->addRow(caption, c);
     }
     v->addLayout(printers);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(flags_of("Чеки и Отчеты", w), 1);
+    v->addWidget(flags_of("Чеки и Отчеты", w));
     auto* design = new QGroupBox(QStringLiteral("Шаблоны отчетов"), w);
     auto* dg = new QGridLayout(design);
     for (int i = 0; i < kReports.size(); ++i) {
@@ -319,10 +328,9 @@ QWidget* TFM_LOCAL_SETTINGS::receipts_tab() {
                                           QStringLiteral("report_design"), {program_folder(), tpl}))
                 write_log(QStringLiteral("Ошибка при вызове дизайнера счета!"));
         });
-        dg->addWidget(b, i / 3, i % 3);
+        dg->addWidget(b, i / 4, i % 4);
     }
-    middle->addWidget(design, 1);
-    v->addLayout(middle, 1);
+    v->addWidget(design);
     edt_tax_ = field(w, "edt_tax", stored(setting::tax_percent, QStringLiteral("12")));
     QPushButton* save = touch_button(w, "btn_save_tax", QStringLiteral("Сохранить"));
     v->addLayout(row({new QLabel(QStringLiteral("Процент НДС:"), w), edt_tax_, save}));

@@ -155,8 +155,9 @@ TFM_UPLOAD_SHTRIH_PRINT::TFM_UPLOAD_SHTRIH_PRINT(QWidget* parent)
     QPushButton* list = touch_button(link_box, "btn_scales_list", QStringLiteral("..."));
     g->addWidget(new QLabel(QStringLiteral("Весы"), link_box), 0, 4);
     g->addWidget(list, 1, 4);
-    top->addWidget(link_box, 1);
+    top->addStretch(1);
     v->addLayout(top);
+    v->addWidget(link_box);
 
     grid_items_ = add_scale_item_grid(this, v, [this] { get_data(); });
     memo_log_ = new QPlainTextEdit(this);
