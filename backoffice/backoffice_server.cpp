@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "bo_demo.h"
+#include "bo_requests.h"
 #include "bo_returns.h"
 #include "bo_tables.h"
 #include "bo_text.h"
@@ -155,6 +156,16 @@ bool backoffice_server::start(QString* error) {
     route("POST", php + "return_local.php", true,
           [this](const httplib::Request& rq, httplib::Response&, const workplace&) {
               return bo_return_local(*store_, param(rq, "date2"), param(rq, "idout"));
+          });
+
+    route("POST", php + "request.php", true,
+          [this](const httplib::Request& rq, httplib::Response&, const workplace&) {
+              return bo_request_php(*store_, [&rq](const char* name) { return param(rq, name); });
+          });
+    route("POST", php + "chat.php", true,
+          [this](const httplib::Request& rq, httplib::Response&, const workplace& wp) {
+              return bo_chat_php(
+                  *store_, [&rq](const char* name) { return param(rq, name); }, wp.idap);
           });
 
     // Support files and report templates.

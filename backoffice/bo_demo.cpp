@@ -110,6 +110,7 @@ const group_def k_groups[] = {
     {12, 0, "Бильярд"},
     {13, 0, "Сертификаты"},
     {14, 0, "Товары"},
+    {15, 0, "Материалы салона"},
 };
 
 const item_def k_items[] = {
@@ -199,6 +200,10 @@ const item_def k_items[] = {
     {245, 14, "Шампунь «Чистая линия»", 280, 0, f_goods, "4600702000121", 0},
     {246, 14, "Лак для ногтей", 350, 0, f_goods, "4601234000046", 0},
     {247, 14, "Пакет фирменный", 0, 0, f_goods, "4601234000053", 0},
+    // salon materials, written off by the services that use them
+    {251, 15, "Краска для волос, туба", 450, 0, f_goods, nullptr, 0},
+    {252, 15, "Оксидант 6%, 100 мл", 150, 0, f_goods, nullptr, 0},
+    {253, 15, "Гель-лак, флакон", 300, 0, f_goods, nullptr, 0},
 };
 
 struct employee_def {
@@ -385,6 +390,13 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
                                 "pwdclient", "pwdDeleteFromOrder", "pwdChangePrice", "pwdStopList"})
             ap.insert(QLatin1String(col), QString());
         s.put("s_automated_point", ap);
+        // A second point of the account that takes delivery requests.
+        s.put("s_automated_point", {{"id", 2},
+                                    {"name", "Лаванда — доставка"},
+                                    {"menuid", int(menu_id)},
+                                    {"cashclientid", int(client_retail)},
+                                    {"nameForPrint", "Лаванда — доставка"},
+                                    {"warehouseid", int(warehouse_main)}});
 
         s.put("s_warehouse", {{"id", int(warehouse_main)}, {"name", "Основной склад"}});
         s.put("s_warehouse", {{"id", int(warehouse_bar)}, {"name", "Склад бара"}});
@@ -414,6 +426,7 @@ bool bo_seed_demo(bo_store& store, const QString& pwd_salt, const QString& emp_s
             // The salon's two more masters: each sells and registers receipts.
             {9, "Белкина Виктория", "5556", {5, 6}, {1, 4}, 0},
             {10, "Громова Алина", "5557", {5, 6}, {1, 4}, 0},
+            {11, "Соколов Артём", "1212", {9}, {1, 2}, 0},
         };
         int link = 0;
         int link_wp = 0;

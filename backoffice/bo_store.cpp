@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "bo_requests.h"
 #include "bo_tables.h"
 
 namespace {
@@ -163,6 +164,7 @@ bool bo_store::create_tables(QString* error) {
         "TEXT NOT "
         "NULL, balance_id INTEGER, PRIMARY KEY (idlink, client_id, kind))",
     };
+    ddl << bo_request_tables_ddl();
     for (const bo_table& t : bo_download_tables()) {
         QStringList cols;
         for (const QString& c : t.columns)

@@ -188,9 +188,7 @@ bool pay_cash_bill(int order_id) {
     r.interface_p = 3;
     r.client_id = header.client_id;
     // A warehouse request linked to the bill is done once the bill is paid.
-    r.after_commit = [](int id) {
-        if (const auto& status = TDM_WORK_BASE::instance().set_request_status_order) status(id, 3);
-    };
+    r.after_commit = [](int id) { TDM_WORK_BASE::instance().report_request_status(id, 3); };
     return complete_payment(r).paid;
 }
 

@@ -16,6 +16,7 @@
 #include "payment/registrar/fiscal_registrar.h"
 #include "platform/report/print_backend.h"
 #include "platform/report/report.h"
+#include "sync/back_office_check.h"
 #include "sync/json_writer.h"
 #include "sync/tdm_http.h"
 
@@ -24,16 +25,7 @@ const QString k_endpoint = QStringLiteral("/front/php_local/work_with_cash.php")
 }
 
 bool cash_document_can_open() {
-    TDM_HTTP& http = TDM_HTTP::instance();
-    if (!http.auth(TDM_BASE::instance().dbConnect())) {
-        show_message(QStringLiteral("Не удалось авторизоваться повторите попытку!"));
-        return false;
-    }
-    if (!http.check_internet_connection()) {
-        show_message(QStringLiteral("Отсутствует интеренет соединение..."));
-        return false;
-    }
-    return true;
+    return back_office_ready();
 }
 
 QString cash_document_json(int employee_id, const QString& organization_id, int clientid, int cash_id,

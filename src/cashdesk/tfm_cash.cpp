@@ -23,6 +23,7 @@
 #include "common/money.h"
 #include "common/setting_names.h"
 #include "common/settings_store.h"
+#include "db/chat_rows.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
@@ -122,12 +123,21 @@ TFM_CASH::TFM_CASH(bool cashier, QWidget* parent) : QDialog(parent), cashier_(ca
     tmr_time_->setInterval(1000);
     connect(tmr_time_, &QTimer::timeout, this, [this] { lbl_time_->setText(fmt_datetime(now())); });
     lbl_time_->setText(fmt_datetime(now()));
+    // New chat messages on the "Чат" button, looked at every 10 seconds.
+    tmr_chat_ = new QTimer(this);
+    tmr_chat_->setObjectName(QStringLiteral("tmr_chat"));
+    tmr_chat_->setInterval(10000);
+    connect(tmr_chat_, &QTimer::timeout, this, &TFM_CASH::tmr_chatTimer);
 
     if (!cashier_) {
         for (QPushButton* b : {btn_open_change_, btn_close_change_, btn_x_report_, btn_pay_, btn_cash_})
             b->hide();
     }
     btn_chat_->setVisible(read_setting(QString::fromLatin1(setting::chat)) == QLatin1String("1"));
+    if (btn_chat_->isVisibleTo(this)) {
+        chat_seen_ = chat_row_count(TDM_BASE::instance().dbConnect());
+        tmr_chat_->start();
+    }
     init_interface();
     tmr_refresh_->start();
     tmr_time_->start();
@@ -260,8 +270,15 @@ void TFM_CASH::btn_other_reportsClick() {
     show_select_report();
 }
 
+void TFM_CASH::tmr_chatTimer() {
+    const int n = chat_new_rows(TDM_BASE::instance().dbConnect(), chat_seen_);
+    btn_chat_->setText(n > 0 ? QStringLiteral("Чат (%1)").arg(n) : QStringLiteral("Чат"));
+}
+
 void TFM_CASH::btn_chatClick() {
     const auto& chat = cashdesk_links().show_chat;
+    chat_seen_ = chat_row_count(TDM_BASE::instance().dbConnect());
+    btn_chat_->setText(QStringLiteral("Чат"));
     if (chat) chat();
 }
 

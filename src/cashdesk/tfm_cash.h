@@ -42,6 +42,7 @@ class TFM_CASH : public QDialog {
     void btn_other_reportsClick();
     void btn_chatClick();
     void tmr_refreshTimer();
+    void tmr_chatTimer();
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -67,6 +68,8 @@ class TFM_CASH : public QDialog {
     QPushButton* btn_chat_;
     QTimer* tmr_refresh_;
     QTimer* tmr_time_;
+    QTimer* tmr_chat_;
+    int chat_seen_ = 0;
     QMetaObject::Connection total_connection_;
 };
 

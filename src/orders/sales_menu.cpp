@@ -268,7 +268,7 @@ int get_item_unit_variants(int item_id, list_rows& rows) {
 
 bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p, const QString& item_name,
                             int offset, int limit) {
-    const wp_settings_t& s = *wp_settings();
+    const wp_settings_t s = menu_settings();
     QSqlDatabase db = main_db();
     found.clear();
     count = 0;
@@ -463,7 +463,7 @@ bool sales_menu::load_page() {
 }
 
 menu_store_type sales_menu::get_groups(int id) {
-    const wp_settings_t& s = *wp_settings();
+    const wp_settings_t s = menu_settings();
     menu_store_type path;
     QSqlDatabase db = main_db();
     try {
@@ -573,6 +573,12 @@ void sales_menu::construct_another_price(const QList<int>& indexes) {
     if (order_header) reprice_menu(menu_store, order_header->type_price_id, indexes);
 }
 
+wp_settings_t sales_menu::menu_settings() const {
+    wp_settings_t s = *wp_settings();
+    if (menu_id >= 0) s.menu_id = menu_id;
+    return s;
+}
+
 void sales_menu::press(int index) {
     if (index < 0 || index >= menu_store.size()) return;
     const menu_struct m = menu_store[index];
@@ -582,7 +588,10 @@ void sales_menu::press(int index) {
         return;
     }
     try {
-        sell_item(index);
+        if (take_item)
+            take_item(index);
+        else
+            sell_item(index);
     } catch (const db_error& e) {
         show_message(e.text());
     } catch (const std::exception& e) {

@@ -69,6 +69,13 @@ class sales_menu {
     order_header_struct* order_header = nullptr;
     order_table_type* order_store = nullptr;
 
+    // The menu shown: -1 the work place's, 0 the catalogue, else that menu
+    // (another trading point's, for a delivery request).
+    int menu_id = -1;
+    // When set, a press on an item calls it instead of selling the item
+    // (the request and materials forms take items their own way).
+    std::function<void(int index)> take_item;
+
     // Appends the line of button `index` (the sales screen's add_to_order_table).
     std::function<void(int index, double count, const complex_array_type& complex_p, double price,
                        int t_certificate_id, int measure_id, const QString& measure_name)>
@@ -108,6 +115,7 @@ class sales_menu {
     void construct_another_price(const QList<int>& indexes = {});
 
   private:
+    struct wp_settings_t menu_settings() const;
     bool query_menu(menu_store_type& found, int& count, int parent_id_p, const QString& item_name, int offset,
                     int limit);
     menu_store_type navigation(int parent_id_p);

@@ -619,7 +619,15 @@ void sales_order::order_note() {
 void sales_order::materials(int index) {
     if (!editable_line(index)) return;
     order_table_struct& l = order_store[index];
-    if (l.complex == 1) {
+    // A service keeps its materials as components marked -1, so a service
+    // line with materials takes more; a combo never does.
+    bool combo = l.complex == 1;
+    if (combo) {
+        combo = l.complex_array.isEmpty();
+        for (const complex_array& c : l.complex_array)
+            if (c.complex != -1) combo = true;
+    }
+    if (combo) {
         show_message(QStringLiteral("Вы пытаетесь добавить материалы в комбо позицию..."));
         return;
     }
@@ -628,16 +636,17 @@ void sales_order::materials(int index) {
         return;
     }
     if (!sales_links().select_materials) return;
-    complex_array_type chosen;
-    if (!sales_links().select_materials(chosen, l.sale_sum)) return;
+    // The materials already on the line count against the service's value.
+    complex_array_type chosen = l.complex_array;
+    const int before = static_cast<int>(chosen.size());
+    if (!sales_links().select_materials(chosen, l.sale_sum) || chosen.size() == before) return;
     QStringList names;
     l.complex = 1;
-    l.complex_array.clear();
-    for (int i = 0; i < chosen.size(); ++i) {
+    for (int i = before; i < chosen.size(); ++i) {
         complex_array c = chosen[i];
         c.pos_id = i;
         c.printed = 0;
-        c.complex = 0;
+        c.complex = -1;
         l.complex_array << c;
         names << c.item_name;
     }
@@ -974,6 +983,7 @@ bool sales_order::save_order_of_btn(int flag) {
         }
         mark_saved();
         order_header.printed = 1;
+        work.report_request_status(id, 2);
         print(s.printsubord == 1, s.printorder == 1,
               QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета!"));
         return true;

@@ -1,5 +1,8 @@
 #include "orders/tdm_work_base.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
@@ -367,15 +370,25 @@ bool TDM_WORK_BASE::set_printed_order(int order_id, QSqlDatabase con) {
         show_message(QStringLiteral("Произошла ошибка при установке флага \"Распечатан\""));
         return false;
     }
-    if (set_request_status_order) {
-        try {
-            set_request_status_order(order_id, 2);
-        } catch (const db_error&) {
-            show_message(
-                QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\""));
-        }
-    }
     return true;
+}
+
+void TDM_WORK_BASE::report_request_status(int order_id, int status) {
+    if (!set_request_status_order) return;
+    // The report goes out from the UI thread, on its connection, outside any
+    // local transaction (the print thread hands it over).
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [this, order_id, status] { report_request_status(order_id, status); }, Qt::QueuedConnection);
+        return;
+    }
+    try {
+        set_request_status_order(order_id, status);
+    } catch (const db_error&) {
+        show_message(
+            QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\""));
+    }
 }
 
 double TDM_WORK_BASE::get_remain_count(int item_id) {

@@ -53,8 +53,11 @@ class TDM_WORK_BASE : public QObject {
     double get_remain_count(int item_id);
 
     // A delivery request linked to an order follows its status; installed by
-    // the requests screen.
+    // the requests screen. It throws db_error when the status was not taken.
     std::function<void(int order_id, int status)> set_request_status_order;
+    // Reports an order printed (2) or paid (3) to its delivery request, after
+    // the order's transaction; a failure is shown and changes nothing here.
+    void report_request_status(int order_id, int status);
 
   private:
     TDM_WORK_BASE() = default;

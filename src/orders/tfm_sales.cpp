@@ -21,6 +21,7 @@
 #include "common/logs.h"
 #include "common/money.h"
 #include "common/settings_store.h"
+#include "db/chat_rows.h"
 #include "db/passwords.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
@@ -285,7 +286,9 @@ void TFM_SALES::build() {
             sales_links().show_journal_form(QStringLiteral("bs"));
     });
     on("btn_gift", [this] { btn_giftClick(); });
-    on("btn_chat", [] {
+    on("btn_chat", [this] {
+        chat_count_ = qMax(0, chat_row_count(TDM_BASE::instance().dbConnect()));
+        btn_chat_->setText(QStringLiteral("Чат"));
         if (sales_links().open_chat) sales_links().open_chat();
     });
     on("btn_back", [this] { btn_backClick(); });
@@ -326,13 +329,7 @@ bool TFM_SALES::start(int mode, int order_id, int object_id, int client_id, int 
     setProperty("tag", mode);
     on_request = mode;
     order_.mode = mode;
-    try {
-        chat_count_ = sql_value(TDM_BASE::instance().dbConnect(),
-                                QStringLiteral("SELECT count(id) as c FROM chat"), {}, 0)
-                          .toInt();
-    } catch (const db_error&) {
-        chat_count_ = 0;
-    }
+    chat_count_ = qMax(0, chat_row_count(TDM_BASE::instance().dbConnect()));
     order_.header_modified = false;
     order_.lines_modified = false;
     div_tab_->setVisible(read_setting(QStringLiteral("few_orders")) == QLatin1String("1"));
@@ -753,13 +750,8 @@ void TFM_SALES::tmr_timeTimer() {
 }
 
 void TFM_SALES::tmr_chatTimer() {
-    try {
-        const int n = sql_value(TDM_BASE::instance().dbConnect(),
-                                QStringLiteral("SELECT count(id) as c FROM chat"), {}, 0)
-                          .toInt();
-        if (n != chat_count_) btn_chat_->setText(QStringLiteral("Чат (%1)").arg(n - chat_count_));
-    } catch (const db_error&) {
-    }
+    const int n = chat_new_rows(TDM_BASE::instance().dbConnect(), chat_count_);
+    btn_chat_->setText(n > 0 ? QStringLiteral("Чат (%1)").arg(n) : QStringLiteral("Чат"));
 }
 
 void TFM_SALES::show_notice(const QString& text, int size, const QColor& colour) {

@@ -8,6 +8,7 @@
 
 #include "cashdesk/gui_cashdesk_forms.h"
 #include "cashdesk/tfm_cook.h"
+#include "chat/tfm_chat.h"
 #include "common/app_paths.h"
 #include "db/load_settings.h"
 #include "db/tdm_base.h"
@@ -30,6 +31,9 @@
 #include "platform/report/report_preview.h"
 #include "platform/system/system.h"
 #include "quorvala_build.h"
+#include "requests/request_data.h"
+#include "requests/tfm_materials.h"
+#include "requests/tfm_request_list.h"
 #include "scales/counter_weight.h"
 #include "shell/gui_dialogs.h"
 #include "shell/gui_hall_screens.h"
@@ -103,6 +107,16 @@ int main(int argc, char* argv[]) {
     payment_steps().remove_table_link = [](int object_id, int order_id) {
         set_object_design_link(object_id, order_id, 0);
     };
+    install_request_list();
+    sales_links().select_materials = [](complex_array_type& materials, double sale_sum) {
+        return select_materials(materials, sale_sum);
+    };
+    sales_links().open_chat = [] { show_chat(); };
+    cashdesk_links().show_chat = [] { show_chat(); };
+    main_form.on_open_chat = [] { show_chat(); };
+    TDM_WORK_BASE::instance().set_request_status_order = [](int order_id, int status) {
+        set_request_status_order(order_id, status);
+    };
     screens().add(4, [] {
         bool close_caller = false;
         show_sales_form(0, close_caller);
@@ -136,6 +150,7 @@ int main(int argc, char* argv[]) {
     dialogs.hide_splash();
     main_form.show();
     const int rc = app.exec();
+    close_chat_window();
     stop_print_service();
     sync.stop();
     sync.wait_idle(60000);

@@ -71,8 +71,9 @@ void TPrintThread::process_queue(QSqlDatabase connect) {
                 printed = TDM_PRINT::instance().print_sub_ord(r.order_id, connect, QStringLiteral("sub"));
                 break;
             case 2:
-                printed = TDM_WORK_BASE::instance().set_printed_order(r.order_id, connect) &&
-                          TDM_PRINT::instance().print_order(r.order_id, connect);
+                printed = TDM_WORK_BASE::instance().set_printed_order(r.order_id, connect);
+                if (printed) TDM_WORK_BASE::instance().report_request_status(r.order_id, 2);
+                printed = printed && TDM_PRINT::instance().print_order(r.order_id, connect);
                 break;
             case -1:
                 printed = TDM_PRINT::instance().print_sub_ord(r.order_id, connect, QStringLiteral("refuse"));
