@@ -1,5 +1,6 @@
 #include "chat/chat_data.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -63,7 +64,8 @@ QList<chat_message> chat_conversation(QSqlDatabase db, const chat_contact& with,
         chat_message m;
         m.id = q.value(0).toInt();
         m.msg = q.value(1).toString();
-        m.dt = q.value(2).toString().replace(QLatin1Char('T'), QLatin1Char(' '));
+        const QDateTime dt = q.value(2).toDateTime();
+        m.dt = dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : q.value(2).toString();
         m.income = q.value(3).toInt() == this_point;
         out << m;
     }

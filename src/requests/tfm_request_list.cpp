@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,11 +78,12 @@ Tfm_request_list::Tfm_request_list(QWidget* parent) : QDialog(parent) {
     top->addWidget(lbl_time_);
     v->addLayout(top);
 
-    auto* filters = new QHBoxLayout;
+    // Two rows of three, so every caption shows whole on the terminal.
+    auto* filters = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
         QPushButton* b = touch_button(this, k_filters[i][0], QString::fromUtf8(k_filters[i][1]));
         filter_buttons_ << b;
-        filters->addWidget(b);
+        filters->addWidget(b, i / 3, i % 3);
         connect(b, &QPushButton::clicked, this, [this, i] { choose_filter(static_cast<request_filter>(i)); });
     }
     v->addLayout(filters);
@@ -118,8 +120,10 @@ Tfm_request_list::Tfm_request_list(QWidget* parent) : QDialog(parent) {
          QStringLiteral("Системный статус"), QStringLiteral("Статус"), QStringLiteral("Дата Создания"),
          QStringLiteral("Счет"), QStringLiteral("Дата выполнения")},
         48);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // Every column on the terminal's width; a long cell is elided.
+    const int widths[] = {40, 190, 160, 140, 100, 165, 50};
+    for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, widths[c]);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(grid_, 1);
 
     auto* actions = new QHBoxLayout;

@@ -110,6 +110,7 @@ TEST_P(chat, unread_counts_show_in_the_tree_until_the_conversation_is_opened) {
     QStringList texts;
     for (const chat_message& m : talk) texts << m.msg + (m.income ? "<" : ">");
     EXPECT_EQ(texts, (QStringList{"Старое<", "Где заказ?<", "Ждём<", "Едет>"}));
+    EXPECT_EQ(talk.first().dt, QStringLiteral("2026-12-14 10:00:00"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM chat WHERE viewed=1")), 4);  // the sent one too
     EXPECT_EQ(chat_contacts(db(), 1).first().caption(), QStringLiteral("Доставка Север"));
 }
