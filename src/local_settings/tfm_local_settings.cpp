@@ -129,7 +129,7 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent) {
     tabs_->addTab(remote_tab(), QStringLiteral("Удаленный доступ"));
     tabs_->addTab(logs_tab(), QStringLiteral("Логи"));
     tabs_->addTab(account_tab(), QStringLiteral("Настройки аккаунта"));
-    tabs_->addTab(look_tab(), QStringLiteral("Вид программы"));
+    tabs_->addTab(scrolled(look_tab()), QStringLiteral("Вид программы"));
     tabs_->addTab(devices_tab(), QStringLiteral("Оборудование"));
     tabs_->setCurrentIndex(0);
     v->addWidget(tabs_, 1);
@@ -221,7 +221,7 @@ QWidget* TFM_LOCAL_SETTINGS::sync_tab() {
     lbl_unsent_ = new QLabel(w);
     lbl_unsent_->setObjectName(QStringLiteral("lbl_unsent"));
     QPushButton* names =
-        touch_button(w, "btn_search_names", QStringLiteral("Обновить имена товаров для поиска (SQLITE)"));
+        touch_button(w, "btn_search_names", QStringLiteral("Обновить имена товаров\nдля поиска (SQLITE)"));
     names->setVisible(sqlite);
     for (QWidget* b :
          {static_cast<QWidget*>(reload), static_cast<QWidget*>(structure), static_cast<QWidget*>(unsent),
@@ -307,7 +307,6 @@ QWidget* TFM_LOCAL_SETTINGS::receipts_tab() {
         const QString setting = name(l.setting);
         connect(c, &QComboBox::activated, this, [c, setting] { write_setting(setting, c->currentText()); });
         auto* caption = new QLabel(QString::fromUtf8(l.caption), w);
-        caption->setWordWrap(true);
         printers->addRow(caption, c);
     }
     v->addLayout(printers);
@@ -605,8 +604,11 @@ QWidget* TFM_LOCAL_SETTINGS::look_tab() {
     QPushButton* ask_w = touch_button(w, "btn_ask_w", QStringLiteral("..."));
     QPushButton* font = touch_button(w, "btn_font", QStringLiteral("Шрифт"));
     QPushButton* save = touch_button(w, "btn_save_look", QStringLiteral("Сохранить"), "primary");
+    font->setMinimumWidth(120);
+    save->setMinimumWidth(170);
     v->addLayout(row({new QLabel(QStringLiteral("Высота:"), w), edt_btn_h_, ask_h,
-                      new QLabel(QStringLiteral("Ширина:"), w), edt_btn_w_, ask_w, font, save}));
+                      new QLabel(QStringLiteral("Ширина:"), w), edt_btn_w_, ask_w}));
+    v->addLayout(row({font, save}));
     pnl_sample_ = new QFrame(w);
     pnl_sample_->setObjectName(QStringLiteral("pnl_sample"));
     pnl_sample_->setFrameShape(QFrame::StyledPanel);

@@ -34,9 +34,9 @@ TFM_UPLOAD_MASSA_K::TFM_UPLOAD_MASSA_K(QWidget* parent) : QDialog(parent) {
     v->addWidget(memo_file_, 2);
     add_screen_actions(
         this, v,
-        {{"btn_make_csv", QStringLiteral("Сформировать CSV файл"), nullptr, [this] { btn_make_csvClick(); }},
+        {{"btn_make_csv", QStringLiteral("Сформировать\nCSV файл"), nullptr, [this] { btn_make_csvClick(); }},
          {"btn_upload", QStringLiteral("Прогрузить весы"), "primary", [this] { btn_uploadClick(); }},
-         {"btn_tool", QStringLiteral("Программа для формирования CSV"), nullptr,
+         {"btn_tool", QStringLiteral("Программа для\nформирования CSV"), nullptr,
           [this] { btn_toolClick(); }}});
     get_data();
     resize(1024, 740);
