@@ -51,11 +51,7 @@ class server_reports : public db_test {
         apply_schema();
         if (HasFatalFailure()) return;
         sim_ = std::make_unique<simulator>();
-        sim_->configure_workplace();
-        QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"),
-                                                  true, response, false))
-            << response.toStdString();
+        ASSERT_EQ(sim_->log_in_workplace(db()), QString());
         write_setting(QString::fromLatin1(setting::saveLogin), QStringLiteral("1"));
         update_wp_settings([](wp_settings_t& s) { s.warehouseid = 1; });
     }

@@ -24,11 +24,7 @@ class loyalty_exchange : public loyalty_db {
         loyalty_db::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         sim_ = std::make_unique<simulator>();
-        sim_->configure_workplace();
-        QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"),
-                                                  true, response, false))
-            << response.toStdString();
+        ASSERT_EQ(sim_->log_in_workplace(db()), QString());
         app_state().idap = 1;
     }
     void TearDown() override {

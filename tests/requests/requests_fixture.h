@@ -21,10 +21,7 @@ class requests_test : public sales_db {
         exec("INSERT INTO s_clients (id,name,phone,address) VALUES (11,'Ковалёв','+7 912','ул. Ленина, 1')");
         sim_ = std::make_unique<simulator>();
         sim_->store().set_clock([] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0)); });
-        sim_->configure_workplace();
-        QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), "kassa1.demo", "demo", true, response, false))
-            << response.toStdString();
+        ASSERT_EQ(sim_->log_in_workplace(db()), QString());
         app_state().idap = 1;
         app_state().interface_value = 12;
     }

@@ -28,6 +28,13 @@ void simulator::configure_workplace() const {
     TDM_HTTP::instance().configure_address(QStringLiteral("kz"), url());
 }
 
+QString simulator::log_in_workplace(QSqlDatabase db, const QString& login) const {
+    configure_workplace();
+    QString response;
+    if (TDM_HTTP::instance().tryLogin(db, login, QStringLiteral("demo"), true, response, false)) return {};
+    return response.isEmpty() ? QStringLiteral("login refused") : response;
+}
+
 QString bo_client::form_encode(const bo_fields& fields) {
     QStringList parts;
     for (const auto& f : fields)

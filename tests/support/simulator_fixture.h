@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -32,6 +33,9 @@ class simulator {
     // settings store gets "develop_url" and both salts, and the HTTP client
     // its address.
     void configure_workplace() const;
+    // configure_workplace, then logs the work place in as `login` (password
+    // "demo"): empty on success, else the back office's answer.
+    QString log_in_workplace(QSqlDatabase db, const QString& login = QStringLiteral("kassa1.demo")) const;
 
   private:
     QTemporaryDir tmp_;

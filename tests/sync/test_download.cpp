@@ -27,11 +27,7 @@ class download : public db_test {
         db_test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         sim_ = std::make_unique<simulator>();
-        sim_->configure_workplace();
-        QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("demo"),
-                                                  true, response, false))
-            << response.toStdString();
+        ASSERT_EQ(sim_->log_in_workplace(db()), QString());
     }
     void TearDown() override {
         sync_cycle::instance().stop();

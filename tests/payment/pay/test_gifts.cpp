@@ -180,13 +180,10 @@ class gifts_saved : public gifts {
         gifts::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         sim_ = std::make_unique<simulator>();
-        sim_->configure_workplace();
         write_setting(QString::fromLatin1(setting::saveLogin), QStringLiteral("1"));
         write_setting(QString::fromLatin1(setting::login), QStringLiteral("kassa1.demo"));
         write_setting(QString::fromLatin1(setting::pass), QStringLiteral("demo"));
-        QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), "kassa1.demo", "demo", true, response, false))
-            << response.toStdString();
+        ASSERT_EQ(sim_->log_in_workplace(db()), QString());
         ASSERT_NO_FATAL_FAILURE(use_registrar());
         install_print_backend(&cap_);
         TDM_PRINT::instance().take_printers();
