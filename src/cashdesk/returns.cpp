@@ -352,15 +352,7 @@ bool return_session::take_quantity(int source_row, const QString& typed) {
         return false;
     }
     const line_money m = share_of(money_of(l), quantity, l.count);
-    order_table_struct r;
-    r.item_id = l.item_id;
-    r.division_id = l.division_id;
-    r.item_name = l.item_name;
-    r.prot_item_name = l.prot_item_name;
-    r.price = l.price;
-    r.weight = l.weight;
-    r.complex = l.complex;
-    r.note = l.note;
+    order_table_struct r = line_of_same_item(l);
     r.count = -quantity;
     add_money(r, m, -1);
     r.source_return_table_pos_id = l.pos_id;

@@ -72,6 +72,22 @@ struct order_table_struct {
 };
 using order_table_type = QList<order_table_struct>;
 
+// A new line of the same item as `l`: its item, subdivision, names, price,
+// unit and kind, with no quantity, money or state of its own.
+inline order_table_struct line_of_same_item(const order_table_struct& l) {
+    order_table_struct r;
+    r.item_id = l.item_id;
+    r.division_id = l.division_id;
+    r.item_name = l.item_name;
+    r.prot_item_name = l.prot_item_name;
+    r.price = l.price;
+    r.weight = l.weight;
+    r.complex = l.complex;
+    r.note = l.note;
+    r.measure_id = l.measure_id;
+    return r;
+}
+
 // One order.
 struct order_header_struct {
     int id = 0;

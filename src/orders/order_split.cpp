@@ -117,19 +117,10 @@ QString split_take(split_order_state& s, int index, double quantity) {
     if (!(quantity > 0)) return kQuantityNotPositive;
     if (quantity > round_to(l.count, 3))
         return QStringLiteral("Нельзя перенести в правую часть товара больше чем в левой части...");
-    order_table_struct r;
+    order_table_struct r = line_of_same_item(l);
     r.pos_id = l.pos_id;
-    r.item_id = l.item_id;
-    r.division_id = l.division_id;
-    r.item_name = l.item_name;
-    r.prot_item_name = l.prot_item_name;
-    r.price = l.price;
     r.service_percent = l.service_percent;
     r.discount_percent = l.discount_percent;
-    r.weight = l.weight;
-    r.note = l.note;
-    r.complex = l.complex;
-    r.measure_id = l.measure_id;
     r.count = quantity;
     r.status = 0;
     r.printed = -1;

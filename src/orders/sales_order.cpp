@@ -395,16 +395,8 @@ bool sales_order::refuse(int index) {
     if (quantity <= 0) return false;
 
     order_header_struct copy = order_header;
-    order_table_struct r;
+    order_table_struct r = line_of_same_item(L);
     r.pos_id = L.pos_id;
-    r.item_id = L.item_id;
-    r.division_id = L.division_id;
-    r.item_name = L.item_name;
-    r.prot_item_name = L.prot_item_name;
-    r.price = L.price;
-    r.complex = L.complex;
-    r.note = L.note;
-    r.measure_id = L.measure_id;
     r.count = -quantity;
     r.sum = r.count * r.price;
     r.status = 0;
