@@ -87,14 +87,19 @@ void empty_items() {
 void BM_download_apply_s_items(benchmark::State& state) {
     const QStringList& lines = items_reply(static_cast<int>(state.range(0)));
     const int rows = rows_in(lines);
+    double failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         empty_items();
         state.ResumeTiming();
-        if (!insertToBase(db(), lines, QStringLiteral("s_items"))) state.SkipWithError("insertToBase failed");
+        if (!insertToBase(db(), lines, QStringLiteral("s_items"))) {
+            ++failed;
+            std::fprintf(stderr, "download apply: insertToBase failed\n");
+        }
     }
     state.counters["rows"] = rows;
     state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["failed_steps"] = failed;
 }
 
 // The same rows, decoded, by prepared 100-row inserts in one transaction.
@@ -120,6 +125,7 @@ void BM_raw_insert_s_items(benchmark::State& state) {
     const QString one =
         QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(',') + ')';
     constexpr int kPerStatement = 100;
+    double failed = 0;
     const QString head = QStringLiteral("INSERT INTO s_items (%1) VALUES ").arg(quoted.join(','));
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,10 +143,11 @@ void BM_raw_insert_s_items(benchmark::State& state) {
             int pos = 0;
             for (int r = from; r < from + n; ++r)
                 for (const QVariant& v : rows[r]) q.bindValue(pos++, v);
-            if (!q.exec()) state.SkipWithError("raw insert failed");
+            if (!q.exec()) ++failed;
         }
         base.commit_transaction();
     }
+    state.counters["failed_steps"] = failed;
     state.counters["rows"] = static_cast<double>(rows.size());
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(rows.size()), benchmark::Counter::kIsIterationInvariantRate);
@@ -157,14 +164,28 @@ void BM_empty_cycle(benchmark::State& state) {
     cycle.set_uploader(start_reverse_sync, purge_uploaded_orders);
     cycle.Timer.setInterval(120000);
     double requests = 0;
+    double failed = 0;
+    const auto logged = [&s](const char* where) {
+        return s.store()
+            .value(QStringLiteral("SELECT count(*) FROM bo_request_log") + QLatin1String(where))
+            .toInt();
+    };
+    // A step that fails (a cycle that never ends, an HTTP error under load)
+    // is counted and the run goes on: the figure says how many there were.
     for (auto _ : state) {
-        const int before = s.store().value(QStringLiteral("SELECT count(*) FROM bo_request_log")).toInt();
+        const int before = logged("");
+        const int errors_before = logged(" WHERE status >= 400");
         cycle.on_timer();
-        if (!cycle.wait_idle(60000)) state.SkipWithError("the cycle did not end");
-        requests += s.store().value(QStringLiteral("SELECT count(*) FROM bo_request_log")).toInt() - before;
+        if (!cycle.wait_idle(60000)) {
+            ++failed;
+            std::fprintf(stderr, "empty cycle: the cycle did not end within 60 s\n");
+        }
+        requests += logged("") - before;
+        failed += logged(" WHERE status >= 400") - errors_before;
     }
     cycle.stop();
     state.counters["http_requests"] = requests / static_cast<double>(state.iterations());
+    state.counters["failed_steps"] = failed;
 }
 
 }  // namespace

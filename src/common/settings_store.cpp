@@ -107,7 +107,12 @@ void write_setting(const QString& name, const QString& value) {
 #endif
     {
         auto s = open_store(store);
-        s->setValue(name, stored_as_typed(name) ? value : scramble(value));
+        const QString stored = stored_as_typed(name) ? value : scramble(value);
+        // The same value again (every start and cycle stores the identity and
+        // the cookies) leaves the file as it is: no rewrite, no disk flush.
+        const QVariant old = s->value(name);
+        if (old.isValid() && old.toString() == stored) return;
+        s->setValue(name, stored);
         s->sync();
     }
 }

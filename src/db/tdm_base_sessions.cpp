@@ -1,6 +1,6 @@
 // Identity, online marks, the current shift and the offline login.
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <openssl/evp.h>
+
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
@@ -22,13 +22,27 @@ bool mysql() {
 
 const QString kNoInternet =
     QStringLiteral("Для первого запуска программы необходимо подключение к интернету!");
+
+// PBKDF2-HMAC-SHA256, computed by libcrypto: the same keys as any other
+// implementation of the standard, a hundred times faster than a hash object
+// per round (every connection check at start stores the offline login).
+QByteArray pbkdf2_sha256(const QString& pass, const QByteArray& salt, int rounds, int length) {
+    const QByteArray p = pass.toUtf8();
+    QByteArray key(length, 0);
+    if (PKCS5_PBKDF2_HMAC(p.constData(), static_cast<int>(p.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), rounds, EVP_sha256(), length,
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        return {};
+    return key;
+}
+
 }  // namespace
 
 QString offline_password_hash(const QString& pass) {
     QByteArray salt(16, 0);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pass.toUtf8(), salt,
-                                                              kPbkdf2Rounds, 32);
+    const QByteArray key = pbkdf2_sha256(pass, salt, kPbkdf2Rounds, 32);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(kPbkdf2Rounds)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()));
@@ -41,8 +55,8 @@ bool offline_password_matches(const QString& stored, const QString& pass) {
     const QByteArray salt = QByteArray::fromHex(p[2].toLatin1());
     const QByteArray expected = QByteArray::fromHex(p[3].toLatin1());
     if (rounds <= 0 || salt.isEmpty() || expected.isEmpty()) return false;
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pass.toUtf8(), salt,
-                                                              rounds, expected.size());
+    const QByteArray key = pbkdf2_sha256(pass, salt, rounds, static_cast<int>(expected.size()));
+    if (key.size() != expected.size()) return false;
     // Constant-time comparison.
     unsigned char diff = 0;
     for (int i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(key[i] ^ expected[i]);

@@ -40,6 +40,7 @@
 #include "shell/gui_salon_screens.h"
 #include "shell/program_services.h"
 #include "shell/shell_rules.h"
+#include "shell/start_marker.h"
 #include "shell/tfm_main.h"
 #include "sync/sync_cycle.h"
 #include "sync/tdm_http.h"
@@ -148,6 +149,10 @@ int main(int argc, char* argv[]) {
     main_form.tmr_check_need_load_config->stop();
     sync.start(quick_first);
     dialogs.hide_splash();
+    // The start-time tools' mark: the keypad drawn (see start_marker.h).
+    start_marker marker(QCoreApplication::arguments());
+    marker.watch(
+        &main_form, [&sync] { sync.on_timer(); }, [&sync] { return sync.running(); });
     main_form.show();
     const int rc = app.exec();
     close_chat_window();

@@ -196,3 +196,29 @@ TEST(sql_text, date_formatters_and_escaping) {
     EXPECT_EQ(escape_chars(QStringLiteral("обычный текст"), QLatin1Char('\\')),
               QStringLiteral("обычный текст"));
 }
+
+// The offline password is PBKDF2-HMAC-SHA256 as the standard computes it:
+// hashes stored by earlier builds and by other implementations keep working.
+TEST(offline_password, matches_the_standard_vectors_and_refuses_the_wrong_password) {
+    const QString salt = QString::fromLatin1(QByteArray("salt").toHex());
+    const struct {
+        int rounds;
+        const char* key;
+    } vectors[] = {
+        {1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+    };
+    for (const auto& v : vectors) {
+        const QString stored =
+            QStringLiteral("pbkdf2-sha256$%1$%2$%3").arg(v.rounds).arg(salt, QString::fromLatin1(v.key));
+        EXPECT_TRUE(offline_password_matches(stored, QStringLiteral("password"))) << v.rounds;
+        EXPECT_FALSE(offline_password_matches(stored, QStringLiteral("passwore"))) << v.rounds;
+    }
+    const QString mine = offline_password_hash(QStringLiteral("demo"));
+    EXPECT_TRUE(offline_password_matches(mine, QStringLiteral("demo")));
+    EXPECT_FALSE(offline_password_matches(mine, QStringLiteral("dem")));
+    EXPECT_NE(mine, offline_password_hash(QStringLiteral("demo")));  // a salt of its own each time
+    for (const char* broken : {"", "pbkdf2-sha256$0$73616c74$00", "md5$1$73616c74$00", "pbkdf2-sha256$1$$00"})
+        EXPECT_FALSE(offline_password_matches(QString::fromLatin1(broken), QStringLiteral("password")))
+            << broken;
+}

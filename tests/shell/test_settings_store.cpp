@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QFile>
 #include <QSettings>
 
@@ -65,4 +66,23 @@ TEST_F(settings_store, files_are_readable_by_their_owner_only) {
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("pass=")) << text.toStdString();
     EXPECT_FALSE(text.contains("secret"));
+}
+
+TEST_F(settings_store, the_same_value_again_leaves_the_file_alone_and_a_new_one_is_written) {
+    const auto inode = [] {
+        struct stat st {};
+        return ::stat(qPrintable(settings_file_path(QStringLiteral("Quorvala"))), &st) == 0 ? st.st_ino : 0;
+    };
+    write_setting(QStringLiteral("login"), QStringLiteral("kassa1.demo"));
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    write_setting(QStringLiteral("login"), QStringLiteral("kassa1.demo"));
+    EXPECT_EQ(inode(), first);  // a rewrite replaces the file
+    write_setting(QStringLiteral("login"), QStringLiteral("kassa2.demo"));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(read_setting(QStringLiteral("login")), QStringLiteral("kassa2.demo"));
+    // An empty value is still stored where nothing was.
+    write_setting(QStringLiteral("server"), QString());
+    QSettings program(settings_file_path(QStringLiteral("Quorvala")), QSettings::IniFormat);
+    EXPECT_TRUE(program.contains(QStringLiteral("server")));
 }
