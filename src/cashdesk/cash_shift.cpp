@@ -16,14 +16,6 @@
 #include "dialogs/dialogs.h"
 #include "journal/action_journal.h"
 
-namespace {
-
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
-}  // namespace
-
 bool open_change() {
     TDM_BASE& base = TDM_BASE::instance();
     const int status = base.get_change_status();

@@ -20,10 +20,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 int warehouse() {
     return wp_settings()->warehouseid;
 }
@@ -58,7 +54,7 @@ report_dataset rows_of(QSqlQuery& q, const QStringList& money, const QStringList
     return out;
 }
 
-double column_sum(const report_dataset& d, const QString& column, int decimals) {
+double reply_column_sum(const report_dataset& d, const QString& column, int decimals) {
     double s = 0;
     for (const auto& r : d.rows()) s += r.value(column).toDouble();
     return round_to(s, decimals);
@@ -162,7 +158,7 @@ bool fill_cash_report(report& r, QString& error) {
         QSqlQuery all =
             sql_exec(main_db(), QStringLiteral("SELECT sum_start,sum_in,sum_out,sum_end FROM temp_cash"));
         const report_dataset every = rows_of(all, money, {});
-        for (const QString& c : money) r.set_variable(c, num_text(column_sum(every, c, 2)));
+        for (const QString& c : money) r.set_variable(c, num_text(reply_column_sum(every, c, 2)));
         r.set_dataset(QStringLiteral("f_data_set_cash"), rows);
         r.set_variable(QStringLiteral("period"), shift_period_text(0));
     });
@@ -206,7 +202,7 @@ bool fill_material_report(report& r, bool without_prices, QString& error) {
         const report_dataset rows = rows_of(q, money, quantity);
         for (const QString& c : money)
             if (c.endsWith(QLatin1String("sum")))
-                r.set_variable(QStringLiteral("total_") + c, num_text(column_sum(rows, c, 2)));
+                r.set_variable(QStringLiteral("total_") + c, num_text(reply_column_sum(rows, c, 2)));
         r.set_dataset(QStringLiteral("f_data_set_material"), rows);
         r.set_variable(QStringLiteral("period"), today_text());
     });

@@ -22,10 +22,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 bool mysql() {
     return TDM_BASE::instance().base_type() == QLatin1String("mysql");
 }

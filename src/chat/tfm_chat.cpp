@@ -20,10 +20,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 TFM_CHAT* g_chat = nullptr;
 
 enum : int { role_kind = Qt::UserRole, role_id = Qt::UserRole + 1 };

@@ -3,7 +3,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_state_mutex;
 QString g_employee_name;
 QString g_base_type = QStringLiteral("sqlite");
 }  // namespace
@@ -14,21 +14,21 @@ app_state_t& app_state() {
 }
 
 QString app_state_t::employee_name() const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_state_mutex);
     return g_employee_name;
 }
 
 void app_state_t::set_employee_name(const QString& name) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_state_mutex);
     g_employee_name = name;
 }
 
 QString app_state_t::base_type() const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_state_mutex);
     return g_base_type;
 }
 
 void app_state_t::set_base_type(const QString& type) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_state_mutex);
     g_base_type = type;
 }

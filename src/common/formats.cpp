@@ -3,7 +3,7 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_formats_mutex;
 format_settings_t g_formats;
 
 const char* const kMonthsGenitive[12] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
@@ -11,7 +11,7 @@ const char* const kMonthsGenitive[12] = {"января", "февраля", "ма
 }  // namespace
 
 void set_format_settings() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_formats_mutex);
     g_formats = format_settings_t{};
 }
 

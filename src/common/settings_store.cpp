@@ -91,6 +91,10 @@ QString read_setting(const QString& name) {
     return value;
 }
 
+QString setting_text(const char* name) {
+    return read_setting(QString::fromLatin1(name));
+}
+
 void write_setting(const QString& name, const QString& value) {
     std::lock_guard lock(g_mutex);
     const QString store = store_of(name);

@@ -7,6 +7,8 @@
 // Most values are kept scrambled; a missing or unreadable value reads as "".
 QString read_setting(const QString& name);
 void write_setting(const QString& name, const QString& value);
+// read_setting of a name from common/setting_names.h.
+QString setting_text(const char* name);
 
 // The text the store holds for a setting (scrambled or as typed); "" when
 // missing. For tests and diagnostics.

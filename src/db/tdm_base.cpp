@@ -103,6 +103,10 @@ TDM_BASE& TDM_BASE::instance() {
     return *base;
 }
 
+QSqlDatabase main_db() {
+    return TDM_BASE::instance().dbConnect();
+}
+
 TDM_BASE::TDM_BASE() {
     tmr_check_conn_.setInterval(3000);
     connect(&tmr_check_conn_, &QTimer::timeout, this, &TDM_BASE::check_connection);

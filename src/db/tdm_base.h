@@ -125,6 +125,10 @@ bool offline_password_matches(const QString& stored, const QString& pass);
 
 QString connection_name(db_conn which);
 
+// The UI thread's connection, TDM_BASE::instance().dbConnect(): what the
+// screens and the rules they call read and write through.
+QSqlDatabase main_db();
+
 // The SQLite file name of the program folder: "quorvala_DB", or the name
 // derived from the work-place login once a file of that name exists. Renames
 // "quorvala_DB" to the derived name when it can do so without replacing a file.

@@ -8,10 +8,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 list_rows rows_of(QSqlQuery q) {
     return sql_rows(q);
 }

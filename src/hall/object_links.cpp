@@ -7,14 +7,6 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 
-namespace {
-
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
-}  // namespace
-
 bool set_object_design_link(int object_id, int order_id, int operation) {
     QSqlDatabase db = main_db();
     try {

@@ -13,10 +13,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 int minute_of_day(const QVariant& v) {
     QTime t;
     if (v.typeId() == QMetaType::QTime) {

@@ -9,12 +9,6 @@
 #include "db/tdm_base.h"
 #include "dialogs/dialogs.h"
 
-namespace {
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-}  // namespace
-
 bool combo_model::select_combo_groups(int item_id) {
     groups.clear();
     counters.clear();

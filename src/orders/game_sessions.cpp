@@ -14,10 +14,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 QString short_moment(const QDateTime& t) {
     return t.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }

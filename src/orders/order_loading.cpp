@@ -13,10 +13,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 bool temp(const QString& type_) {
     return !type_.isEmpty();
 }

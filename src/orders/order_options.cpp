@@ -16,10 +16,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 const QString kNotYet = QStringLiteral("Эта функция пока недоступна...");
 
 // The order an option works on: chosen, still open, and printed (`printed`)

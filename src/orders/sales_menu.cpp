@@ -19,10 +19,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 bool is_mysql() {
     return TDM_BASE::instance().base_type() == QLatin1String("mysql");
 }

@@ -26,10 +26,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 int iface() {
     return app_state().interface_value;
 }
@@ -41,7 +37,7 @@ bool cafe(int code) {
     return code == 3 || code == 5 || code == 11;
 }
 
-list_rows rows_of(QSqlQuery& q) {
+list_rows order_rows_of(QSqlQuery& q) {
     list_rows rows;
     while (q.next()) {
         QVariantMap m;
@@ -279,7 +275,7 @@ void sales_order::add_to_order_table(const menu_struct& m, double count, const c
                                             "JOIN s_prices_types as spt ON spt.id=rpt.pricetypeid WHERE "
                                             "rpt.itemid=?"),
                              {m.item_id});
-                const list_rows rows = rows_of(q);
+                const list_rows rows = order_rows_of(q);
                 if (!rows.isEmpty()) {
                     const int chosen = choose_from_list(rows, QStringLiteral("name"), QStringLiteral("price"),
                                                         QStringLiteral("Тип цены"), QStringLiteral("Цена"));
@@ -563,7 +559,7 @@ void sales_order::choose_line_note(int index) {
                                     "FROM s_note WHERE itemid=? or itemid=0 or itemid=-2 or itemid=(SELECT "
                                     "parentid FROM s_items WHERE id=? ORDER by id DESC LIMIT 1) ORDER BY id"),
                      {l.item_id, l.item_id});
-        rows = rows_of(q);
+        rows = order_rows_of(q);
     } catch (const db_error& e) {
         write_log(e.text());
         show_message(e.text());

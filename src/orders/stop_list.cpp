@@ -10,12 +10,6 @@
 #include "dialogs/dialogs.h"
 #include "journal/action_journal.h"
 
-namespace {
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-}  // namespace
-
 bool menu_sql_slist(menu_store_type& store, int parent_id) {
     const bool mysql = TDM_BASE::instance().base_type() == QLatin1String("mysql");
     const QString certificate =

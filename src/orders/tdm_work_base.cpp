@@ -22,10 +22,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 QString header_table(const QString& table_) {
     return table_.isEmpty() ? QStringLiteral("d_order") : QStringLiteral("d_order_temp");
 }

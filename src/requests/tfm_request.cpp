@@ -30,10 +30,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 // The list chooser over the rows (id, name) of `sql`; the chosen index or -1.
 int choose_row(const QString& sql, const QString& header_a, list_rows& rows) {
     try {

@@ -17,9 +17,6 @@
 #include "dialogs/gui_style.h"
 
 namespace {
-QString setting_text(const char* name) {
-    return read_setting(QString::fromLatin1(name));
-}
 void store(const char* name, const QString& value) {
     write_setting(QString::fromLatin1(name), value);
 }

@@ -16,12 +16,6 @@
 #include "dialogs/gui_style.h"
 #include "sync/tdm_http.h"
 
-namespace {
-QString setting_text(const char* name) {
-    return read_setting(QString::fromLatin1(name));
-}
-}  // namespace
-
 TFM_LOGIN::TFM_LOGIN(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TFM_LOGIN"));
     setWindowTitle(QStringLiteral("Авторизация"));

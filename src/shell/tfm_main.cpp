@@ -42,10 +42,6 @@ namespace {
 // The settings password a new machine starts with.
 const char* const kDefaultSettingsPwd = "40617";
 
-QString setting_text(const char* name) {
-    return read_setting(QString::fromLatin1(name));
-}
-
 bool chat_enabled() {
     return setting_text(setting::chat) == QLatin1String("1");
 }

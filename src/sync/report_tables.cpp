@@ -53,12 +53,12 @@ report_table make_material() {
     return t;
 }
 
-void begin(QSqlDatabase db) {
+void report_begin(QSqlDatabase db) {
     sql_exec(db, db.driverName() == QLatin1String("QMYSQL") ? QStringLiteral("START TRANSACTION")
                                                             : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-void rollback(QSqlDatabase db) {
+void report_rollback(QSqlDatabase db) {
     try {
         sql_exec(db, QStringLiteral("ROLLBACK"));
     } catch (const db_error&) {
@@ -145,7 +145,7 @@ bool parse_report_reply(const report_table& t, const QStringList& lines, QList<Q
 
 void replace_report_rows(QSqlDatabase db, const report_table& t, const QList<QVariantList>& rows,
                          bool set_date) {
-    begin(db);
+    report_begin(db);
     try {
         sql_exec(db, QStringLiteral("DELETE FROM ") + t.table);
         QSqlQuery ins(db);
@@ -165,7 +165,7 @@ void replace_report_rows(QSqlDatabase db, const report_table& t, const QList<QVa
         }
         sql_exec(db, QStringLiteral("COMMIT"));
     } catch (const db_error&) {
-        rollback(db);
+        report_rollback(db);
         throw;
     }
 }

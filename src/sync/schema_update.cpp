@@ -12,7 +12,7 @@ QString base_type_of(QSqlDatabase db) {
     return db.driverName() == QLatin1String("QMYSQL") ? QStringLiteral("mysql") : QStringLiteral("sqlite");
 }
 
-QStringList reply_lines(const QString& reply) {
+QStringList schema_reply_lines(const QString& reply) {
     QStringList lines = reply.split(QLatin1Char('\n'));
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
@@ -58,7 +58,7 @@ QString getVersionBase(QSqlDatabase db) {
         const QString version =
             sql_value(db, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=\"base_version\""))
                 .toString();
-        const QStringList lines = reply_lines(TDM_HTTP::instance().postQuery(
+        const QStringList lines = schema_reply_lines(TDM_HTTP::instance().postQuery(
             QStringLiteral("/front/php_local/actualBaseStruct.php"),
             {QStringLiteral("version=") + version, QStringLiteral("base_type=") + base_type_of(db)}));
         if (lines.isEmpty() || lines.first() == QLatin1String("empty")) return {};
@@ -86,7 +86,7 @@ bool syncScriptsBase(QSqlDatabase db) {
             sql_value(db,
                       QStringLiteral("SELECT key_value FROM c_base WHERE key_name=\"base_script_version\""))
                 .toString();
-        const QStringList lines = reply_lines(TDM_HTTP::instance().postQuery(
+        const QStringList lines = schema_reply_lines(TDM_HTTP::instance().postQuery(
             QStringLiteral("/front/php_local/base_changes.php"),
             {QStringLiteral("version=") + version, QStringLiteral("base_type=") + base_type_of(db)}));
         if (lines.isEmpty() || lines.first() == QLatin1String("empty")) return true;

@@ -69,10 +69,6 @@ struct login_in_progress {
 };
 thread_local login_in_progress t_login;
 
-QString setting_text(const char* name) {
-    return read_setting(QString::fromLatin1(name));
-}
-
 // Substitute replies of the endpoints whose callers expect one on failure.
 bool substitute_for(const QString& url, QString& reply) {
     static const QList<QPair<QString, QString>> table = {

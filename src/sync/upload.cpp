@@ -106,7 +106,7 @@ constexpr member action_members[] = {{"id", "id"},
 constexpr member log_members[] = {
     {"id", "id"}, {"dt", "dt"}, {"id_employee", "userid"}, {"descr", "front_descr"}, {"type", "type"}};
 
-bool is_mysql(const QSqlDatabase& db) {
+bool upload_is_mysql(const QSqlDatabase& db) {
     return db.driverName() != QLatin1String("QSQLITE");
 }
 
@@ -240,7 +240,7 @@ const batch_kind log_kind{"z_logs",
 // One upload pass on the synchronisation thread's connection.
 class upload_pass {
   public:
-    explicit upload_pass(QSqlDatabase db) : db_(db), mysql_(is_mysql(db)) {}
+    explicit upload_pass(QSqlDatabase db) : db_(db), mysql_(upload_is_mysql(db)) {}
 
     void run() {
         guarded("d_changes", [this] { send_shifts(); });
@@ -429,7 +429,7 @@ class upload_pass {
 
 void delete_orders_in(QSqlDatabase db, const QVariantList& ids) {
     constexpr qsizetype chunk = 500;
-    const bool mysql = is_mysql(db);
+    const bool mysql = upload_is_mysql(db);
     sql_exec(db, mysql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN IMMEDIATE"));
     try {
         for (qsizetype from = 0; from < ids.size(); from += chunk) {

@@ -20,10 +20,6 @@
 
 namespace {
 
-QSqlDatabase main_db() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 QString first_line(const QString& reply) {
     QString t = reply;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -21,10 +21,6 @@
 
 namespace {
 
-QSqlDatabase main_connection() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 bool pays_at_table(payment_caller c) {
     return c == payment_caller::waiter || c == payment_caller::cash_desk;
 }
@@ -48,7 +44,7 @@ bool uses_certificate(const payment_request& r) {
 
 int deposit_pay_type() {
     try {
-        return sql_value(main_connection(),
+        return sql_value(main_db(),
                          QStringLiteral("SELECT cumulativeTypePay FROM s_automated_point WHERE id=?"),
                          {app_state().idap.load()}, 0)
             .toInt();
@@ -196,7 +192,7 @@ payment_outside_steps& payment_steps() {
 
 QString order_link_key(int order_id) {
     try {
-        return document_link_key(main_connection(), order_id);
+        return document_link_key(main_db(), order_id);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
         return QString::number(order_id);

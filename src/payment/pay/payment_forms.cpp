@@ -16,10 +16,6 @@ namespace {
 
 payment_forms* g_forms = nullptr;
 
-QSqlDatabase main_connection() {
-    return TDM_BASE::instance().dbConnect();
-}
-
 }  // namespace
 
 void install_payment_forms(payment_forms* forms) {
@@ -54,7 +50,7 @@ bool show_divide_pay_form(double& paid, arr_pay_type& parts, double total, int i
 QList<struct_pay_type> load_pay_types() {
     QList<struct_pay_type> out;
     try {
-        QSqlQuery q = sql_exec(main_connection(), QStringLiteral("SELECT id,name FROM s_types_of_payment"));
+        QSqlQuery q = sql_exec(main_db(), QStringLiteral("SELECT id,name FROM s_types_of_payment"));
         while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString()});
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса ") + e.text());
@@ -66,8 +62,8 @@ arr_pay_type load_split_parts(QStringList* names) {
     arr_pay_type parts;
     if (names) names->clear();
     try {
-        QSqlQuery q = sql_exec(main_connection(),
-                               QStringLiteral("SELECT id,name as pay_type_name FROM s_types_of_payment"));
+        QSqlQuery q =
+            sql_exec(main_db(), QStringLiteral("SELECT id,name as pay_type_name FROM s_types_of_payment"));
         while (q.next()) {
             parts.append({q.value(0).toInt(), 0, 0});
             if (names) names->append(q.value(1).toString());
@@ -81,7 +77,7 @@ arr_pay_type load_split_parts(QStringList* names) {
 bool is_deposit_pay_type(int pay_id) {
     try {
         const QVariant v = sql_value(
-            main_connection(),
+            main_db(),
             QStringLiteral(
                 "SELECT cumulativeTypePay FROM s_automated_point WHERE id=? and cumulativeTypePay=?"),
             {app_state().idap.load(), pay_id});
@@ -124,7 +120,7 @@ QString check_pay_amount(const QString& typed, double total) {
 }
 
 bool check_deposit_pay(int interface_p, int client_id, bool zero_text_with_sum, double& amount) {
-    QSqlDatabase db = main_connection();
+    QSqlDatabase db = main_db();
     try {
         const int parent =
             sql_value(db, QStringLiteral("SELECT parentid FROM s_clients WHERE id=?"), {client_id}, 0)

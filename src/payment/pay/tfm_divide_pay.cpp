@@ -18,7 +18,7 @@
 
 namespace {
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+QPushButton* divide_button(const QString& name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setMinimumSize(120, 60);
@@ -64,12 +64,12 @@ TFM_DIVIDE_PAY::TFM_DIVIDE_PAY(QWidget* parent) : QDialog(parent) {
     lbl_change = label(QStringLiteral("lbl_change"), this);
     lbl_from_client = label(QStringLiteral("lbl_from_client"), this);
 
-    btn_include = button(QStringLiteral("btn_include"), QStringLiteral("Внести"), this);
-    btn_pay_null = button(QStringLiteral("btn_pay_null"), QStringLiteral("Обнулить тип оплаты"), this);
+    btn_include = divide_button(QStringLiteral("btn_include"), QStringLiteral("Внести"), this);
+    btn_pay_null = divide_button(QStringLiteral("btn_pay_null"), QStringLiteral("Обнулить тип оплаты"), this);
     btn_pay_null->setProperty("role", QStringLiteral("danger"));
-    btn_pay_order = button(QStringLiteral("btn_pay_order"), QStringLiteral("Оплата"), this);
+    btn_pay_order = divide_button(QStringLiteral("btn_pay_order"), QStringLiteral("Оплата"), this);
     btn_pay_order->setProperty("role", QStringLiteral("primary"));
-    btn_cancel = button(QStringLiteral("btn_cancel"), QStringLiteral("Отмена"), this);
+    btn_cancel = divide_button(QStringLiteral("btn_cancel"), QStringLiteral("Отмена"), this);
 
     auto* right = new QVBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, label_mod, lbl_from_client, lbl_change,

@@ -17,8 +17,8 @@
 #include "platform/devices/fprn_m45.h"
 
 namespace {
-const QString k_ok = QStringLiteral("ok");
-const QString k_status_ok = QStringLiteral("checkFR_OK");
+const QString atol_ok = QStringLiteral("ok");
+const QString atol_status_ok = QStringLiteral("checkFR_OK");
 
 FprnM45& checked(FprnM45* driver) {
     if (!driver) throw device_error(QStringLiteral("драйвер ФР не загружен"));
@@ -64,18 +64,18 @@ QString run_report(int mode, int report_type) {
     QString result = QStringLiteral("error");
     FprnM45* fr = registrar_drivers().atol.get();
     const QString status = getFR_ATOLstatus(fr);
-    if (status != k_status_ok) return status;
+    if (status != atol_status_ok) return status;
     busy_guard busy;
     const QString prefix = QStringLiteral("Ошибка печати на FR_ATOL: ");
     try {
         fr->set_DeviceEnabled(true);
         if (!fr->SessionOpened()) {
-            result = k_ok;  // no shift open: nothing to report
+            result = atol_ok;  // no shift open: nothing to report
         } else {
             const QString password = mode == 2 ? atol_password_mode_2() : atol_password_mode_1_3();
             if (enter_mode(*fr, mode, password, result, prefix)) {
                 fr->set_ReportType(report_type);
-                result = fr->Report() != 0 ? prefix + code_text(*fr, QStringLiteral(". ")) : k_ok;
+                result = fr->Report() != 0 ? prefix + code_text(*fr, QStringLiteral(". ")) : atol_ok;
             }
         }
     } catch (const device_error& e) {
@@ -112,10 +112,10 @@ QString getFR_ATOLstatus(FprnM45* driver) {
             } else if (fr->CancelCheck() != 0) {
                 result = code_text(*fr, QStringLiteral(" "));
             } else {
-                result = k_status_ok;
+                result = atol_status_ok;
             }
         } else {
-            result = k_status_ok;
+            result = atol_status_ok;
         }
     } catch (const device_error& e) {
         result = QStringLiteral("Ошибка при проверке статуса FR_ATOL ") + e.text();
@@ -127,7 +127,7 @@ QString getFR_ATOLstatus(FprnM45* driver) {
 
 QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
     const QString status = getFR_ATOLstatus(driver);
-    if (status != k_status_ok) return status;
+    if (status != atol_status_ok) return status;
     busy_guard busy;
     FprnM45& fr = *driver;
     QString result = QStringLiteral("err");
@@ -194,10 +194,10 @@ QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
         }
     } catch (const device_error& e) {
         write_log(QStringLiteral("FR_ATOL:") + e.text());
-        if (!closed && result == k_ok) result = QStringLiteral("err");
+        if (!closed && result == atol_ok) result = QStringLiteral("err");
     } catch (const db_error& e) {
         write_log(QStringLiteral("FR_ATOL:") + e.text());
-        if (!closed && result == k_ok) result = QStringLiteral("err");
+        if (!closed && result == atol_ok) result = QStringLiteral("err");
     }
     switch_off(&fr);
     return result;
@@ -205,7 +205,7 @@ QString printOnFR_ATOL(int order_id, FprnM45* driver, const QString& kind) {
 
 bool FR_money_atoll(FprnM45* driver, const QString& direction, int amount) {
     const QString status = getFR_ATOLstatus(driver);
-    if (status != k_status_ok) {
+    if (status != atol_status_ok) {
         show_message(QStringLiteral("ФР: ") + status);
         return false;
     }

@@ -16,8 +16,8 @@
 #include "platform/devices/device_factory.h"
 
 namespace {
-const QString k_ok = QStringLiteral("ok");
-const QString k_status_ok = QStringLiteral("checkFR_OK");
+const QString port_ok = QStringLiteral("ok");
+const QString port_status_ok = QStringLiteral("checkFR_OK");
 
 Istix_1c& component() {
     Istix_1c* c = registrar_drivers().port.get();
@@ -87,7 +87,7 @@ QString getFR_PORTstatus() {
             result = code_text(c, QStringLiteral(" "));
         } else {
             c.ReadDeviceState();
-            result = c.GetResultCode() != 0 ? code_text(c, QStringLiteral(" ")) : k_status_ok;
+            result = c.GetResultCode() != 0 ? code_text(c, QStringLiteral(" ")) : port_status_ok;
         }
         c.Disconnect();
     } catch (const device_error& e) {
@@ -100,7 +100,7 @@ QString getFR_PORTstatus() {
 
 QString printOnFR_PORTShtrih(int order_id, const QString& kind) {
     const QString status = getFR_PORTstatus();
-    if (status != k_status_ok) return status;
+    if (status != port_status_ok) return status;
     busy_guard busy;
     QString result = QStringLiteral("err");
     Istix_1c& c = component();
@@ -174,7 +174,7 @@ QString printOnFR_PORTShtrih(int order_id, const QString& kind) {
 QString x_Report_port() {
     QString result = QStringLiteral("error");
     const QString status = getFR_PORTstatus();
-    if (status != k_status_ok && status != QLatin1String("checkFR_OK_CloseCheck")) return status;
+    if (status != port_status_ok && status != QLatin1String("checkFR_OK_CloseCheck")) return status;
     busy_guard busy;
     Istix_1c& c = component();
     const QString prefix = QStringLiteral("Ошибка X-report на ККМ: ");
@@ -185,7 +185,7 @@ QString x_Report_port() {
             result = report_error(c, prefix);
             write_log(result);
         } else {
-            result = k_ok;
+            result = port_ok;
         }
         c.Disconnect();
     } catch (const device_error& e) {
@@ -198,7 +198,7 @@ QString x_Report_port() {
 QString z_Report_port() {
     QString result = QStringLiteral("error");
     const QString status = getFR_PORTstatus();
-    if (status != k_status_ok && status != QLatin1String("checkFR_OK_CloseCheck")) return status;
+    if (status != port_status_ok && status != QLatin1String("checkFR_OK_CloseCheck")) return status;
     busy_guard busy;
     Istix_1c& c = component();
     const QString prefix = QStringLiteral("Ошибка печати на ККМ: ");
@@ -207,7 +207,7 @@ QString z_Report_port() {
         c.ZReport();
         const int code = c.GetResultCode();
         if (code == 0) {
-            result = k_ok;
+            result = port_ok;
         } else {
             // Any refusal keeps the device's own reason; -34 is also logged.
             result = report_error(c, prefix);

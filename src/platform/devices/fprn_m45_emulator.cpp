@@ -6,7 +6,7 @@
 #include "common/money.h"
 
 namespace {
-QString description_of(int code) {
+QString m45_description_of(int code) {
     switch (code) {
         case 0:
             return QStringLiteral("Ошибок нет");
@@ -31,11 +31,11 @@ QString description_of(int code) {
     }
 }
 
-constexpr int proceed = 0x7fffffff;
+constexpr int m45_proceed = 0x7fffffff;
 }  // namespace
 
 FprnM45_emulator::FprnM45_emulator(QString password_1_3, QString password_2)
-    : registrar_emulator(QStringLiteral("fprn_m45_memory.json"), description_of, true),
+    : registrar_emulator(QStringLiteral("fprn_m45_memory.json"), m45_description_of, true),
       password_1_3_(std::move(password_1_3)),
       password_2_(std::move(password_2)) {
     load();
@@ -110,16 +110,16 @@ void FprnM45_emulator::leave_document_open() {
 int FprnM45_emulator::begin(const char* member, bool needs_enabled) {
     if (answered_by_fault(member)) return result_code_;
     if (needs_enabled && !enabled_) return fail(not_enabled);
-    return proceed;
+    return m45_proceed;
 }
 
 int FprnM45_emulator::GetStatus() {
-    if (const int r = begin("GetStatus"); r != proceed) return r;
+    if (const int r = begin("GetStatus"); r != m45_proceed) return r;
     return done();
 }
 
 int FprnM45_emulator::SetMode() {
-    if (const int r = begin("SetMode"); r != proceed) return r;
+    if (const int r = begin("SetMode"); r != m45_proceed) return r;
     if (mode_ == 1 || mode_ == 3) {
         if (password_ != password_1_3_) return fail(wrong_password);
     } else if (mode_ == 2) {
@@ -131,7 +131,7 @@ int FprnM45_emulator::SetMode() {
 }
 
 int FprnM45_emulator::CancelCheck() {
-    if (const int r = begin("CancelCheck"); r != proceed) return r;
+    if (const int r = begin("CancelCheck"); r != m45_proceed) return r;
     if (!doc_open_) return fail(no_document);
     doc_open_ = false;
     print(QStringLiteral("ЧЕК АННУЛИРОВАН"));
@@ -139,7 +139,7 @@ int FprnM45_emulator::CancelCheck() {
 }
 
 int FprnM45_emulator::PrintString() {
-    if (const int r = begin("PrintString"); r != proceed) return r;
+    if (const int r = begin("PrintString"); r != m45_proceed) return r;
     print(caption_);
     return done();
 }
@@ -168,12 +168,12 @@ int FprnM45_emulator::register_position(bool is_return) {
 }
 
 int FprnM45_emulator::Registration() {
-    if (const int r = begin("Registration"); r != proceed) return r;
+    if (const int r = begin("Registration"); r != m45_proceed) return r;
     return register_position(false);
 }
 
 int FprnM45_emulator::Return() {
-    if (const int r = begin("Return"); r != proceed) return r;
+    if (const int r = begin("Return"); r != m45_proceed) return r;
     return register_position(true);
 }
 
@@ -206,29 +206,29 @@ int FprnM45_emulator::close_document(double paid) {
 }
 
 int FprnM45_emulator::Delivery() {
-    if (const int r = begin("Delivery"); r != proceed) return r;
+    if (const int r = begin("Delivery"); r != m45_proceed) return r;
     return close_document(summ_);
 }
 
 int FprnM45_emulator::CloseCheck() {
-    if (const int r = begin("CloseCheck"); r != proceed) return r;
+    if (const int r = begin("CloseCheck"); r != m45_proceed) return r;
     return close_document(doc_total_);
 }
 
 int FprnM45_emulator::PartialCut() {
-    if (const int r = begin("PartialCut"); r != proceed) return r;
+    if (const int r = begin("PartialCut"); r != m45_proceed) return r;
     print(QStringLiteral("-------- ОТРЕЗ --------"));
     return done();
 }
 
 int FprnM45_emulator::FullCut() {
-    if (const int r = begin("FullCut"); r != proceed) return r;
+    if (const int r = begin("FullCut"); r != m45_proceed) return r;
     print(QStringLiteral("======== ОТРЕЗ ========"));
     return done();
 }
 
 int FprnM45_emulator::connect() {
-    if (const int r = begin("connect"); r != proceed) return r;
+    if (const int r = begin("connect"); r != m45_proceed) return r;
     return done();
 }
 
@@ -249,17 +249,17 @@ int FprnM45_emulator::cash_operation(bool in) {
 }
 
 int FprnM45_emulator::CashInCome() {
-    if (const int r = begin("CashInCome"); r != proceed) return r;
+    if (const int r = begin("CashInCome"); r != m45_proceed) return r;
     return cash_operation(true);
 }
 
 int FprnM45_emulator::CashOutCome() {
-    if (const int r = begin("CashOutCome"); r != proceed) return r;
+    if (const int r = begin("CashOutCome"); r != m45_proceed) return r;
     return cash_operation(false);
 }
 
 int FprnM45_emulator::Report() {
-    if (const int r = begin("Report"); r != proceed) return r;
+    if (const int r = begin("Report"); r != m45_proceed) return r;
     if (doc_open_) return fail(document_open);
     if (report_type_ == 2) {
         if (current_mode_ != 2) return fail(wrong_mode);

@@ -12,19 +12,19 @@
 
 namespace {
 
-QString state_path() {
+QString label_state_path() {
     return program_folder() + QStringLiteral("/devices/label_scales.json");
 }
 
 QJsonObject load_all() {
-    QFile f(state_path());
+    QFile f(label_state_path());
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
 void save_all(const QJsonObject& all) {
     QDir().mkpath(program_folder() + QStringLiteral("/devices"));
-    QSaveFile f(state_path());
+    QSaveFile f(label_state_path());
     if (!f.open(QIODevice::WriteOnly)) return;
     f.write(QJsonDocument(all).toJson());
     f.commit();

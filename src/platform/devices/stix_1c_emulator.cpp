@@ -5,7 +5,7 @@
 #include "common/money.h"
 
 namespace {
-QString description_of(int code) {
+QString stix_description_of(int code) {
     switch (code) {
         case 0:
             return QStringLiteral("Ошибок нет");
@@ -32,7 +32,7 @@ QString description_of(int code) {
 }  // namespace
 
 Stix_1c_emulator::Stix_1c_emulator(int port, int speed, int operator_password)
-    : registrar_emulator(QStringLiteral("stix_1c_memory.json"), description_of, false),
+    : registrar_emulator(QStringLiteral("stix_1c_memory.json"), stix_description_of, false),
       port_(port),
       speed_(speed),
       operator_password_(operator_password) {
