@@ -57,6 +57,10 @@ int refuse_start(const QString& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A terminal without a desktop session has no session bus; libdbus would
+    // then start one (dbus-launch) for the screen reader bridge on every start.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvala"));
     set_program_build_time(QDateTime::fromString(QStringLiteral(QV_BUILD_TIME), Qt::ISODate));
