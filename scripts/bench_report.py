@@ -44,7 +44,7 @@ def failed_note(stem):
 def median_ms(doc, name):
     """The median real time of a benchmark in ms, and its error message if it was skipped."""
     if not doc:
-        return None, "no result"
+        return None, None
     for b in doc.get("benchmarks", []):
         if b.get("run_name", b.get("name")) == name and b.get("aggregate_name", "median") == "median":
             if b.get("error_occurred"):
@@ -120,21 +120,23 @@ for engine, label in ENGINES.items():
     note = failed_note("bench_sync.%s" % engine)
     for rows_n in (20000, 100000):
         apply_ms, err = median_ms(doc, "BM_download_apply_s_items/%d/iterations:3" % rows_n)
-        if apply_ms is None:
-            apply_ms, err = median_ms(doc, "BM_download_apply_s_items/%d" % rows_n)
         raw_ms, err2 = median_ms(doc, "BM_raw_insert_s_items/%d/iterations:3" % rows_n)
-        if raw_ms is None:
-            raw_ms, err2 = median_ms(doc, "BM_raw_insert_s_items/%d" % rows_n)
         speed = raw_ms / apply_ms if apply_ms and raw_ms else None
-        limit = "raw multi-row insert of the same rows: %s" % (fmt(raw_ms, "ms") if raw_ms else (err2 or "no result"))
+        failed = counter(doc, "BM_download_apply_s_items/%d/iterations:3" % rows_n, "failed_steps")
+        limit = "raw multi-row insert of the same rows: %s" % (fmt(raw_ms, "ms") if raw_ms else (err2 or note or "no result"))
+        if failed:
+            limit += ", %g failed steps" % failed
         add("Download", "apply %d s_items rows (%s), speed as a ratio of the raw insert" %
             (rows_n, fmt(apply_ms, "ms") if apply_ms else "-"), label, speed, 0.5, unit="x",
             limit_text=limit, err=err or note, higher_is_better=True)
-    cyc, err = median_ms(doc, "BM_empty_cycle/iterations:5/real_time")
-    if cyc is None:
-        cyc, err = median_ms(doc, "BM_empty_cycle/iterations:5/manual_time")
-    req = counter(doc, "BM_empty_cycle/iterations:5/real_time", "http_requests")
-    failed = counter(doc, "BM_empty_cycle/iterations:5/real_time", "failed_steps")
+
+for engine, label in ENGINES.items():
+    doc = load("bench_sync.%s.json" % engine)
+    note = failed_note("bench_sync.%s" % engine)
+    name = "BM_empty_cycle/iterations:5/real_time"
+    cyc, err = median_ms(doc, name)
+    req = counter(doc, name, "http_requests")
+    failed = counter(doc, name, "failed_steps")
     lim = "%s HTTP requests on loopback" % ("%g" % req if req is not None else "?")
     if failed:
         lim += ", %g failed steps" % failed
@@ -150,6 +152,29 @@ for engine, label in ENGINES.items():
         for name, figure in names:
             v, err = median_ms(doc, name)
             add("Other screens", figure, label, v, None, err=err or note)
+
+# Benchmark programs without a section of their own: every figure, with the
+# target its name carries when there is one.
+KNOWN = {"bench_menu", "bench_sync", "bench_hall", "bench_kitchen"}
+TARGETS = {"wire": 2000.0, "spool": 1.0}
+others = sorted({f.split(".")[0] for f in os.listdir(results) if f.startswith("bench_") and
+                 (f.endswith(".json") or f.endswith(".failed"))} - KNOWN)
+for prog in others:
+    for engine, label in ENGINES.items():
+        doc = load("%s.%s.json" % (prog, engine))
+        note = failed_note("%s.%s" % (prog, engine))
+        if not doc:
+            if note:
+                add("Devices and printing", prog, label, None, None, err=note)
+            continue
+        for b in doc.get("benchmarks", []):
+            if b.get("aggregate_name") not in ("median", None):
+                continue
+            name = b.get("run_name", b.get("name"))
+            v, err = median_ms(doc, name)
+            target = next((t for k, t in TARGETS.items() if k in name.lower()), None)
+            extra = ", ".join("%s %g" % (k, b[k]) for k in sorted(b) if k.endswith("_ratio") or k == "failed_steps")
+            add("Devices and printing", name, label, v, target, limit_text=extra, err=err or note)
 
 start = load("start.json")
 start_note = failed_note("start")
