@@ -12,6 +12,7 @@
 
 #include "common/clock.h"
 #include "common/logs.h"
+#include "db/menu_mark.h"
 #include "db/sql.h"
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
@@ -238,6 +239,7 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
     int batch_rows = 0;
     bool open = false;
     QElapsedTimer batch_time;
+    const bool menu_rows = is_menu_table(table);
     const auto close_batch = [&]() -> bool {
         if (!open) return true;
         if (!batch_mark.isEmpty() && !set_sync_dt(db, table, batch_mark)) {
@@ -246,6 +248,8 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
             return false;
         }
         try {
+            // The menu's rows and its change mark commit together.
+            if (menu_rows && !batch_mark.isEmpty()) menu_changed(db);
             commit(db);
         } catch (const db_error& e) {
             write_log(QStringLiteral("Ошибка при выполнении запроса на вставку в ") + table +
@@ -362,6 +366,7 @@ void delete_do(QSqlDatabase db, const QString& table) {
             return;
         }
         sql_exec(db, QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(table, list));
+        if (is_menu_table(table)) menu_changed(db);
         write_log(QStringLiteral("Удаление из ") + table);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка при удалении записей из таблицы! ") + table + QLatin1Char(' ') +
