@@ -2,7 +2,8 @@
 // generator lays them out) on the engine named by QV_BENCH_ENGINE ("sqlite",
 // the default, or "mysql" on the server of QV_TEST_MYSQL): opening the group,
 // turning a page, a search, a barcode lookup, adding an item to a 50-line
-// order; saving and updating a 20-line order. Prints the peak memory at the end.
+// order; saving and updating a 20-line order; opening the group right after
+// the menu's rows changed. Prints the peak memory at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,6 +17,7 @@
 #include "common/app_state.h"
 #include "common/formats.h"
 #include "common/settings_store.h"
+#include "db/menu_mark.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
@@ -145,6 +147,19 @@ void BM_open_group_of_20000(benchmark::State& state) {
     state.counters["buttons"] = static_cast<double>(m.menu_store.size());
 }
 
+// Opening the group right after the menu's rows changed (a download moved
+// the menu's change mark): the order kept in memory is rebuilt first.
+void BM_open_group_after_menu_change(benchmark::State& state) {
+    sales_menu& m = g_panel->menu();
+    for (auto _ : state) {
+        state.PauseTiming();
+        menu_changed(db());
+        state.ResumeTiming();
+        m.open_group(kGroup);
+        g_panel->construct_menu();
+    }
+}
+
 void BM_turn_page(benchmark::State& state) {
     sales_menu& m = g_panel->menu();
     m.open_group(kGroup);
@@ -236,6 +251,7 @@ void BM_update_20_line_order(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_open_group_of_20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_group_after_menu_change)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_turn_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_barcode_lookup)->Unit(benchmark::kMillisecond);

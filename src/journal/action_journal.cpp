@@ -1,4 +1,5 @@
 #include "journal/action_journal.h"
+#include "journal/journal_lines.h"
 
 #include <QSqlQuery>
 
@@ -21,6 +22,28 @@ void add_action_log(const QString& text, int type, QSqlDatabase connect) {
     const QString sql = QStringLiteral("INSERT INTO z_logs (date,front_descr,userid,type)VALUES(?,?,?,?)");
     try {
         sql_exec(connect, sql, {now_sql(), clean, app_state().employee_id.load(), type});
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка при добавлении в журнал действий... ") + e.text() +
+                  QLatin1Char(' ') + sql);
+    }
+}
+
+void add_action_logs(const QList<QPair<QString, int>>& lines) {
+    if (lines.isEmpty()) return;
+    const QString now_text = now_sql();
+    const int employee = app_state().employee_id.load();
+    QStringList rows;
+    QVariantList values;
+    for (const auto& [text, type] : lines) {
+        QString clean = text;
+        clean.remove(QLatin1Char('"'));
+        rows << QStringLiteral("(?,?,?,?)");
+        values << now_text << clean << employee << type;
+    }
+    const QString sql = QStringLiteral("INSERT INTO z_logs (date,front_descr,userid,type)VALUES") +
+                        rows.join(QLatin1Char(','));
+    try {
+        sql_exec(TDM_BASE::instance().dbConnect(), sql, values);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка при добавлении в журнал действий... ") + e.text() +
                   QLatin1Char(' ') + sql);

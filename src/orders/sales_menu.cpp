@@ -14,16 +14,21 @@
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
 #include "db/wp_settings.h"
+#include "orders/menu_index.h"
 #include "orders/order_arithmetic.h"
 #include "orders/tdm_work_base.h"
 
 namespace {
+
+// Rows a search shows at most.
+constexpr int kSearchRows = 15;
 
 bool is_mysql() {
     return TDM_BASE::instance().base_type() == QLatin1String("mysql");
 }
 
 double item_price_under_rule(int rule, int item_id, int pos_id);
+QHash<QPair<int, int>, double> item_prices_under_rule(int rule, const QList<QPair<int, int>>& items);
 
 // Weekday flag columns: Sunday first, as DAYOFWEEK()-1 counts.
 const char* const kDayColumns[] = {"seven", "one", "two", "three", "four", "five", "six"};
@@ -197,10 +202,19 @@ void reprice_lines(order_table_type& lines, int price_type_id) {
             return;
         }
     }
+    // Without price-type rows every such line takes its base price, read for
+    // all of them at once.
+    QHash<QPair<int, int>, double> base;
+    if (prices.isEmpty()) {
+        QList<QPair<int, int>> wanted;
+        for (const order_table_struct& l : lines)
+            if (l.complex != 1 && l.status != 1) wanted << qMakePair(l.item_id, l.pos_id);
+        base = item_prices_under_rule(rule, wanted);
+    }
     for (order_table_struct& l : lines) {
         if (l.complex == 1 || l.status == 1) continue;
         if (prices.isEmpty())
-            l.price = item_price_under_rule(rule, l.item_id, l.pos_id);
+            l.price = base.value(qMakePair(l.item_id, l.pos_id), 0);
         else if (prices.contains(l.item_id))
             l.price = prices.value(l.item_id);
         l.sum = l.count * l.price;
@@ -208,6 +222,65 @@ void reprice_lines(order_table_type& lines, int price_type_id) {
 }
 
 namespace {
+QHash<QPair<int, int>, double> item_prices_under_rule(int rule, const QList<QPair<int, int>>& items) {
+    // The price of item_price_under_rule for each (item, button) pair: the
+    // first row of the same query, asked for a slice of pairs at a time.
+    QHash<QPair<int, int>, double> out;
+    const wp_settings_t& s = *wp_settings();
+    constexpr int kSlice = 250;
+    try {
+        QSqlDatabase db = main_db();
+        for (int from = 0; from < items.size(); from += kSlice) {
+            const QList<QPair<int, int>> slice = items.mid(from, kSlice);
+            QStringList marks;
+            QVariantList values{rule};
+            if (s.menu_id != 0) values << s.menu_id;
+            for (const auto& p : slice) {
+                marks << QStringLiteral("?");
+                values << (s.menu_id == 0 ? p.first : p.second);
+            }
+            QSqlQuery q =
+                s.menu_id == 0
+                    ? sql_exec(
+                          db,
+                          QStringLiteral(
+                              "SELECT si.id,si.id,(CASE WHEN tpi.id IS NULL THEN si.price ELSE tpi.price "
+                              "END) as price FROM s_items as si  LEFT JOIN (SELECT timepriceid as "
+                              "id,itemid,price as price FROM t_time_price_items WHERE timepriceid=?) AS "
+                              "tpi ON tpi.itemid = si.id WHERE si.id IN (%1) and si.mark_deleted=0 ORDER "
+                              "BY si.isgroup DESC,si.name")
+                              .arg(marks.join(QLatin1Char(','))),
+                          values)
+                    : sql_exec(
+                          db,
+                          QStringLiteral(
+                              "SELECT tmi.itemid,tmi.id,(CASE WHEN tpi.id IS NULL THEN tmi.price ELSE "
+                              "tpi.price END) as price FROM t_menu_items as tmi  LEFT JOIN s_items as si "
+                              "ON si.id=tmi.itemid  LEFT JOIN (SELECT timepriceid as id,itemid,price as "
+                              "price FROM t_time_price_items WHERE timepriceid=?) AS tpi ON tpi.itemid = "
+                              "tmi.itemid  WHERE tmi.menuid=? and tmi.id IN (%1) and tmi.mark_deleted=0 "
+                              "ORDER BY tmi.isgroup DESC,tmi.name")
+                              .arg(marks.join(QLatin1Char(','))),
+                          values);
+            // The first row of each button (menu) or item (catalogue), with its item.
+            QHash<int, QPair<int, double>> first;
+            while (q.next()) {
+                const int key = q.value(1).toInt();
+                if (!first.contains(key))
+                    first.insert(key, qMakePair(q.value(0).toInt(), q.value(2).toDouble()));
+            }
+            for (const auto& p : slice) {
+                const auto it = first.constFind(s.menu_id == 0 ? p.first : p.second);
+                out.insert(p, it != first.constEnd() && it->first == p.first ? it->second : 0);
+            }
+        }
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + e.text());
+        for (const auto& p : items) out.insert(p, 0);
+    }
+    return out;
+}
+
 double item_price_under_rule(int rule, int item_id, int pos_id) {
     const wp_settings_t& s = *wp_settings();
     try {
@@ -263,7 +336,7 @@ int get_item_unit_variants(int item_id, list_rows& rows) {
 }
 
 bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p, const QString& item_name,
-                            int offset, int limit) {
+                            int offset, int limit, bool indexed) {
     const wp_settings_t s = menu_settings();
     QSqlDatabase db = main_db();
     found.clear();
@@ -355,6 +428,75 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
             }
         }
         values << from_values;
+        const auto read_row = [](const QSqlQuery& q) {
+            menu_struct m;
+            m.in_stop_list = q.value(0).toInt();
+            m.pos_id = q.value(1).toInt();
+            m.item_id = q.value(2).toInt();
+            m.isgroup = q.value(3).toInt();
+            m.name = q.value(4).toString();
+            m.price = read_price(q.value(5), m.name);
+            m.division_id = q.value(6).toInt();
+            m.weight = q.value(7).toInt();
+            m.complex = q.value(8).toInt();
+            m.certificate = q.value(9).toInt();
+            m.certificate_id = q.value(10).toInt();
+            m.isservice = q.value(11).toInt();
+            m.remain_count = q.value(12).toDouble();  // the stock of get_remain_count, read with the row
+            m.has_unit_variants = 0;
+            return m;
+        };
+        if (indexed) {
+            // The index names the rows and their order; the rows themselves
+            // are read here, with the same query and its conditions, so the
+            // stop list, stock and prices are those of this moment. A row
+            // that no longer meets the conditions means the index is behind
+            // the database: it is rebuilt once.
+            menu_index& index = shared_menu_index();
+            try {
+                index.refresh(db, s.menu_id);
+            } catch (const db_error& e) {
+                // Without its change mark the index cannot be trusted: the
+                // order comes from the database.
+                write_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + e.text());
+                index.forget();
+                indexed = false;
+            }
+        }
+        if (indexed) {
+            menu_index& index = shared_menu_index();
+            const QString id_column = s.menu_id == 0 ? QStringLiteral("si.id") : QStringLiteral("tmi.id");
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (attempt > 0) index.refresh(db, s.menu_id);
+                const QList<int> ids = item_name.isEmpty() ? index.group(parent_id_p, offset, limit, count)
+                                                           : index.search(item_name, kSearchRows);
+                QHash<int, menu_struct> rows;
+                if (!ids.isEmpty()) {
+                    QStringList marks;
+                    QVariantList id_values = values;
+                    for (int id : ids) {
+                        marks << QStringLiteral("?");
+                        id_values << id;
+                    }
+                    QSqlQuery q = sql_exec(
+                        db,
+                        sql + from +
+                            QStringLiteral(" and %1 IN (%2)").arg(id_column, marks.join(QLatin1Char(','))),
+                        id_values);
+                    while (q.next()) {
+                        const menu_struct m = read_row(q);
+                        rows.insert(m.pos_id, m);
+                    }
+                }
+                found.clear();
+                for (int id : ids)
+                    if (rows.contains(id)) found << rows.value(id);
+                if (!item_name.isEmpty()) count = static_cast<int>(found.size());
+                if (found.size() == ids.size()) break;
+                index.forget();
+            }
+            return true;
+        }
         const bool windowed = limit >= 0 && item_name.isEmpty();
         if (windowed) {
             // A big group is read one page at a time: its size, then the rows
@@ -380,24 +522,7 @@ bool sales_menu::query_menu(menu_store_type& found, int& count, int parent_id_p,
             values = page_values;
         }
         QSqlQuery q = sql_exec(db, sql + from + order, values);
-        while (q.next()) {
-            menu_struct m;
-            m.in_stop_list = q.value(0).toInt();
-            m.pos_id = q.value(1).toInt();
-            m.item_id = q.value(2).toInt();
-            m.isgroup = q.value(3).toInt();
-            m.name = q.value(4).toString();
-            m.price = read_price(q.value(5), m.name);
-            m.division_id = q.value(6).toInt();
-            m.weight = q.value(7).toInt();
-            m.complex = q.value(8).toInt();
-            m.certificate = q.value(9).toInt();
-            m.certificate_id = q.value(10).toInt();
-            m.isservice = q.value(11).toInt();
-            m.remain_count = q.value(12).toDouble();  // the stock of get_remain_count, read with the row
-            m.has_unit_variants = 0;
-            found << m;
-        }
+        while (q.next()) found << read_row(q);
         if (!windowed) count = static_cast<int>(found.size());
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + e.text());
@@ -422,7 +547,7 @@ menu_store_type sales_menu::navigation(int parent_id_p) {
 bool sales_menu::menu_sql(menu_store_type& temp_array, int parent_id_p, const QString& item_name) {
     menu_store_type found;
     int count = 0;
-    const bool ok = query_menu(found, count, parent_id_p, item_name, 0, -1);
+    const bool ok = query_menu(found, count, parent_id_p, item_name, 0, -1, false);
     temp_array = navigation(parent_id_p);
     temp_array << found;
     return ok;
@@ -447,10 +572,10 @@ bool sales_menu::load_page() {
     int count = 0;
     bool ok;
     if (!search_text.isEmpty()) {
-        ok = query_menu(found, count, 0, search_text, 0, -1);
+        ok = query_menu(found, count, 0, search_text, 0, -1, use_index);
         found = found.mid(row_first, qMax(0, row_limit));
     } else {
-        ok = query_menu(found, count, parent_id, QString(), row_first, qMax(0, row_limit));
+        ok = query_menu(found, count, parent_id, QString(), row_first, qMax(0, row_limit), use_index);
     }
     page << found;
     menu_store = page;

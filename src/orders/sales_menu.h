@@ -69,6 +69,10 @@ class sales_menu {
     order_header_struct* order_header = nullptr;
     order_table_type* order_store = nullptr;
 
+    // Pages and searches take their rows' order from the menu index kept in
+    // memory (orders/menu_index); false reads the order from the database
+    // (menu_sql always does).
+    bool use_index = true;
     // The menu shown: -1 the work place's, 0 the catalogue, else that menu
     // (another trading point's, for a delivery request).
     int menu_id = -1;
@@ -117,7 +121,7 @@ class sales_menu {
   private:
     struct wp_settings_t menu_settings() const;
     bool query_menu(menu_store_type& found, int& count, int parent_id_p, const QString& item_name, int offset,
-                    int limit);
+                    int limit, bool indexed);
     menu_store_type navigation(int parent_id_p);
     menu_store_type nav_;
     int nav_parent_ = -1;

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <cstring>
+#include <limits>
 
 #include "common/app_state.h"
 #include "common/clock.h"
@@ -17,6 +20,7 @@
 #include "db/wp_settings.h"
 #include "dialogs/dialogs.h"
 #include "journal/action_journal.h"
+#include "journal/journal_lines.h"
 #include "loyalty/certificates.h"
 #include "orders/order_arithmetic.h"
 
@@ -29,11 +33,37 @@ QString line_table(const QString& table_) {
     return table_.isEmpty() ? QStringLiteral("t_order") : QStringLiteral("t_order_temp");
 }
 
-int last_insert_id(QSqlDatabase db) {
+// The id the insert just made, as the driver reports it with the statement
+// (no further round trip); the engine's own question when it does not.
+int last_insert_id(QSqlDatabase db, const QSqlQuery& insert) {
+    const QVariant id = insert.lastInsertId();
+    if (id.isValid() && id.toLongLong() > 0) return id.toInt();
     return sql_value(db, TDM_BASE::instance().base_type() == QLatin1String("mysql")
                              ? QStringLiteral("SELECT LAST_INSERT_ID() as last_id")
                              : QStringLiteral("SELECT last_insert_rowid() as last_id"))
         .toInt();
+}
+
+// A stored sum as read: NULL as NaN, which equals no computed sum.
+double stored_value(const QVariant& v) {
+    return v.isNull() ? std::numeric_limits<double>::quiet_NaN() : v.toDouble();
+}
+// The same bits: writing `a` over a stored `b` would change nothing.
+bool same_value(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Rows of one multi-row statement: within the 999 placeholders every engine
+// takes, whatever its version.
+int rows_per_statement(int columns) {
+    return qMax(1, 999 / columns);
+}
+
+// "(?,?,...),(?,?,...)": `rows` groups of `columns` placeholders.
+QString placeholder_rows(int rows, int columns) {
+    const QString one = QLatin1Char('(') + QStringList(columns, QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    return QStringList(rows, one).join(QLatin1Char(','));
 }
 
 QString client_name(int client_id) {
@@ -102,6 +132,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     const QString htable = header_table(table_);
     int new_id = 0;
     QString idout;
+    QString header_text;
     try {
         QVariant barcode;  // NULL unless the salon numbers its receipts
         if (table_.isEmpty() && app_state().interface_value == 6) {
@@ -122,28 +153,32 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
         if (base.base_type() == QLatin1String("mysql") && base.in_transaction())
             sql_exec(db, QStringLiteral("SELECT id FROM d_changes WHERE id=? FOR UPDATE"), {shift});
         idout = get_id_out(htable);
-        sql_exec(db,
-                 QStringLiteral(
-                     "INSERT INTO %1 (idout,creationdt,t_certificate_id,parentid,changeid,employeeid,"
-                     "clientid,objectid,discountid,servicepercent,discountpercent,discountsum,printed,closed,"
-                     "guestcount,totalsum,idautomated_point,wpid,note,barcode,servicesum) VALUES "
-                     "(?,?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?)")
-                     .arg(htable),
-                 {idout, now_sql(), header.t_certificate_id, header.parent_id, shift, header.employee_id,
-                  header.client_id, header.object_id, header.discount_id, header.service_percent,
-                  header.discount_percent, header.discount_sum, header.guest_count, header.total_sum,
-                  header.idap, header.wpid, header.note, barcode, header.service_sum});
-        new_id = last_insert_id(db);
-        add_action_log(header_journal(QStringLiteral("Создание"), idout, header), 1);
+        // A new d_order row has no idlink_online (the column's default is
+        // NULL), so it is queued for the upload as it is written.
+        const QSqlQuery inserted = sql_exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO %1 (idout,creationdt,t_certificate_id,parentid,changeid,employeeid,"
+                "clientid,objectid,discountid,servicepercent,discountpercent,discountsum,printed,closed,"
+                "guestcount,totalsum,idautomated_point,wpid,note,barcode,servicesum) VALUES "
+                "(?,?,?,?,?,?,?,?,?,?,?,?,0,0,?,?,?,?,?,?,?)")
+                .arg(htable),
+            {idout, now_sql(), header.t_certificate_id, header.parent_id, shift, header.employee_id,
+             header.client_id, header.object_id, header.discount_id, header.service_percent,
+             header.discount_percent, header.discount_sum, header.guest_count, header.total_sum, header.idap,
+             header.wpid, header.note, barcode, header.service_sum});
+        new_id = last_insert_id(db, inserted);
+        header_text = header_journal(QStringLiteral("Создание"), idout, header);
     } catch (const db_error& e) {
         fail(kHeaderError, e.text());
         return 0;
     }
     try {
-        save_to_base_table(table, new_id, table_);
+        QString lines_text;
+        save_to_base_table(table, new_id, table_, &lines_text);
         if (take_stock && wp_settings()->warn_about_remains == 1) conduct_order(table);
-        if (table_.isEmpty())
-            sql_exec(db, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {new_id});
+        // The order's two journal lines in one statement, the header's first.
+        add_action_logs({{header_text, 1}, {lines_text, 1}});
     } catch (const db_error& e) {
         fail(kLinesError, e.text());
         return 0;
@@ -155,24 +190,56 @@ bool TDM_WORK_BASE::save_to_base_table(const order_table_type& order_table, int 
                                        const QString& table_, QString* journal_out) {
     QSqlDatabase db = main_db();
     const QString ltable = line_table(table_);
-    const QString sql =
-        QStringLiteral(
-            "INSERT INTO %1 (dt,orderid,itemid,note,printerid,complex,price,sum,quantity,servicesum,"
-            "discountsum,printed,measure_id,salesum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-            .arg(ltable);
+    constexpr int kColumns = 14;
+    const QString head = QStringLiteral(
+                             "INSERT INTO %1 (dt,orderid,itemid,note,printerid,complex,price,sum,quantity,"
+                             "servicesum,discountsum,printed,measure_id,salesum) VALUES ")
+                             .arg(ltable);
+    const QString dt = now_sql();
+    const auto values_of = [&](const order_table_struct& line) {
+        return QVariantList{dt,
+                            last_id,
+                            line.item_id,
+                            line.note,
+                            line.division_id,
+                            line.complex == 1 ? 1 : 0,
+                            line.price,
+                            line.sum,
+                            line.count,
+                            line.service_sum,
+                            line.discount_sum,
+                            line.printed,
+                            line.measure_id,
+                            line.sale_sum};
+    };
+    // Plain lines go in together, in their order (ids grow with the rows of
+    // one statement); a combo or a certificate line goes alone, since its
+    // components and its certificate record need its id.
+    QVariantList group;
+    int grouped = 0;
+    const auto flush = [&] {
+        if (grouped == 0) return;
+        sql_exec(db, head + placeholder_rows(grouped, kColumns), group);
+        group.clear();
+        grouped = 0;
+    };
     QString journal = QStringLiteral("Сохранение табличной части счета №%1 Содержимое - ").arg(last_id);
     for (const order_table_struct& line : order_table) {
-        sql_exec(db, sql,
-                 {now_sql(), last_id, line.item_id, line.note, line.division_id, line.complex == 1 ? 1 : 0,
-                  line.price, line.sum, line.count, line.service_sum, line.discount_sum, line.printed,
-                  line.measure_id, line.sale_sum});
-        const int line_id = last_insert_id(db);
+        journal += QStringLiteral("%1x%2; ").arg(line.item_name, num_text(line.count));
+        if (line.complex != 1 && line.certificate_id <= 0) {
+            group << values_of(line);
+            if (++grouped == rows_per_statement(kColumns)) flush();
+            continue;
+        }
+        flush();
+        const QSqlQuery inserted = sql_exec(db, head + placeholder_rows(1, kColumns), values_of(line));
+        const int line_id = last_insert_id(db, inserted);
         if (line.complex == 1) save_to_base_table_combo(line.complex_array, line_id, last_id, table_);
         if (line.certificate_id > 0)
             remember_sold_certificate(db, !table_.isEmpty(), last_id, line_id, line.item_id,
                                       line.certificate_id);
-        journal += QStringLiteral("%1x%2; ").arg(line.item_name, num_text(line.count));
     }
+    flush();
     if (journal_out)
         *journal_out = journal;
     else
@@ -183,15 +250,23 @@ bool TDM_WORK_BASE::save_to_base_table(const order_table_type& order_table, int 
 bool TDM_WORK_BASE::save_to_base_table_combo(const complex_array_type& order_table, int last_id, int order_id,
                                              const QString& table_) {
     QSqlDatabase db = main_db();
-    const QString sql =
-        QStringLiteral(
-            "INSERT INTO %1 (dt,orderid,parentid,itemid,note,printerid,price,sum,quantity,servicesum,"
-            "discountsum,measure_id,salesum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
-            .arg(line_table(table_));
-    for (const complex_array& c : order_table) {
-        sql_exec(db, sql,
-                 {now_sql(), order_id, last_id, c.item_id, c.note, c.division_id, c.price, c.sum, c.count,
-                  c.service_sum, c.discount_sum, c.measure_id, c.sale_sum});
+    constexpr int kColumns = 13;
+    const QString head = QStringLiteral(
+                             "INSERT INTO %1 (dt,orderid,parentid,itemid,note,printerid,price,sum,quantity,"
+                             "servicesum,discountsum,measure_id,salesum) VALUES ")
+                             .arg(line_table(table_));
+    const QString dt = now_sql();
+    // The components need no ids of their own: they go in together.
+    const int per_statement = rows_per_statement(kColumns);
+    for (int from = 0; from < order_table.size(); from += per_statement) {
+        const int n = qMin(per_statement, static_cast<int>(order_table.size()) - from);
+        QVariantList values;
+        for (int i = from; i < from + n; ++i) {
+            const complex_array& c = order_table[i];
+            values << dt << order_id << last_id << c.item_id << c.note << c.division_id << c.price << c.sum
+                   << c.count << c.service_sum << c.discount_sum << c.measure_id << c.sale_sum;
+        }
+        sql_exec(db, head + placeholder_rows(n, kColumns), values);
     }
     return true;
 }
@@ -202,6 +277,12 @@ bool TDM_WORK_BASE::reSum_table(const order_header_struct& header, order_header_
     QSqlDatabase db = main_db();
     const QString ltable = line_table(type_);
     order_table_type lines;
+    // The sums as stored, to write only what the re-sum changes.
+    struct stored_sums {
+        int id = 0;
+        double sale = 0, service = 0, discount = 0;
+    };
+    QHash<int, stored_sums> stored;
     try {
         QSqlQuery q =
             sql_exec(db,
@@ -223,29 +304,38 @@ bool TDM_WORK_BASE::reSum_table(const order_header_struct& header, order_header_
             l.discount_sum = q.value(7).toDouble();
             l.complex = q.value(8).toInt();
             l.sale_sum = q.value(9).toDouble();
+            stored.insert(l.pos_id, {l.pos_id, stored_value(q.value(9)), stored_value(q.value(6)),
+                                     stored_value(q.value(7))});
             lines.append(l);
         }
-        for (order_table_struct& l : lines) {
-            QSqlQuery c = sql_exec(
-                db,
-                QStringLiteral("SELECT t.id as pos_id,t.itemid as item_id,t.price as price,t.sum as "
-                               "sum,t.quantity as count,t.printerid,t.note,t.measure_id FROM %1 as t "
-                               "WHERE t.parentid=? ORDER BY t.id")
-                    .arg(ltable),
-                {l.pos_id});
-            while (c.next()) {
-                complex_array comp;
-                comp.pos_id = c.value(0).toInt();
-                comp.item_id = c.value(1).toInt();
-                comp.price = static_cast<double>(round_int(c.value(2).toDouble()));
-                comp.sum = c.value(3).toDouble();
-                comp.count = static_cast<double>(round_int(c.value(4).toDouble()));
-                comp.division_id = c.value(5).toInt();
-                comp.note = c.value(6).toString();
-                comp.measure_id = c.value(7).toInt();
-                l.complex_array.append(comp);
-            }
-            if (!l.complex_array.isEmpty()) l.complex = 1;
+        // The components of every top-level line, in one query.
+        QHash<int, int> line_at;
+        for (int i = 0; i < lines.size(); ++i) line_at.insert(lines[i].pos_id, i);
+        QSqlQuery c = sql_exec(
+            db,
+            QStringLiteral("SELECT t.parentid,t.id as pos_id,t.itemid as item_id,t.price as price,t.sum as "
+                           "sum,t.quantity as count,t.printerid,t.note,t.measure_id,t.salesum,t.servicesum,"
+                           "t.discountsum FROM %1 as t INNER JOIN %1 as p ON p.id=t.parentid WHERE "
+                           "p.orderid=? and p.parentid=0 ORDER BY t.id")
+                .arg(ltable),
+            {header.id});
+        while (c.next()) {
+            const auto at = line_at.constFind(c.value(0).toInt());
+            if (at == line_at.constEnd()) continue;
+            complex_array comp;
+            comp.pos_id = c.value(1).toInt();
+            comp.item_id = c.value(2).toInt();
+            comp.price = static_cast<double>(round_int(c.value(3).toDouble()));
+            comp.sum = c.value(4).toDouble();
+            comp.count = static_cast<double>(round_int(c.value(5).toDouble()));
+            comp.division_id = c.value(6).toInt();
+            comp.note = c.value(7).toString();
+            comp.measure_id = c.value(8).toInt();
+            stored.insert(comp.pos_id, {comp.pos_id, stored_value(c.value(9)), stored_value(c.value(10)),
+                                        stored_value(c.value(11))});
+            order_table_struct& l = lines[at.value()];
+            l.complex_array.append(comp);
+            l.complex = 1;
         }
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка при пересчете табличной части счета...") + e.text());
@@ -254,14 +344,44 @@ bool TDM_WORK_BASE::reSum_table(const order_header_struct& header, order_header_
     }
     order_header_struct copy = header;
     get_store_sum(copy, lines);
-    bool ok = true;
-    const QString upd =
-        QStringLiteral("UPDATE %1 SET salesum=?,servicesum=?,discountsum=? WHERE id=?").arg(ltable);
+    QList<stored_sums> after;
     for (const order_table_struct& l : lines) {
+        after.append({l.pos_id, l.sale_sum, l.service_sum, l.discount_sum});
+        for (const complex_array& c : l.complex_array)
+            after.append({c.pos_id, c.sale_sum, c.service_sum, c.discount_sum});
+    }
+    QList<stored_sums> changed;
+    for (const stored_sums& a : after) {
+        const stored_sums b = stored.value(a.id);
+        if (!same_value(a.sale, b.sale) || !same_value(a.service, b.service) ||
+            !same_value(a.discount, b.discount))
+            changed << a;
+    }
+    // The changed lines in one statement: every value bound, one CASE a column.
+    bool ok = true;
+    constexpr int kPerStatement = 100;  // 7 placeholders a line
+    for (int from = 0; from < changed.size(); from += kPerStatement) {
+        const QList<stored_sums> part = changed.mid(from, kPerStatement);
+        QString sale = QStringLiteral("CASE id"), service = sale, discount = sale;
+        QVariantList sale_v, service_v, discount_v, ids;
+        QStringList marks;
+        for (const stored_sums& s : part) {
+            sale += QStringLiteral(" WHEN ? THEN ?");
+            service += QStringLiteral(" WHEN ? THEN ?");
+            discount += QStringLiteral(" WHEN ? THEN ?");
+            sale_v << s.id << s.sale;
+            service_v << s.id << s.service;
+            discount_v << s.id << s.discount;
+            ids << s.id;
+            marks << QStringLiteral("?");
+        }
         try {
-            sql_exec(db, upd, {l.sale_sum, l.service_sum, l.discount_sum, l.pos_id});
-            for (const complex_array& c : l.complex_array)
-                sql_exec(db, upd, {c.sale_sum, c.service_sum, c.discount_sum, c.pos_id});
+            sql_exec(
+                db,
+                QStringLiteral("UPDATE %1 SET salesum=%2 END,servicesum=%3 END,discountsum=%4 END WHERE id "
+                               "IN (%5)")
+                    .arg(ltable, sale, service, discount, marks.join(QLatin1Char(','))),
+                sale_v + service_v + discount_v + ids);
         } catch (const db_error& e) {
             ok = false;
             write_log(QStringLiteral("Ошибка при пересчете табличной части счета...") + e.text());
@@ -295,28 +415,23 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
         return 0;
     }
     try {
+        // A changed d_order row is queued for the upload by the same statement.
         sql_exec(
             db,
             QStringLiteral(
                 "UPDATE %1 SET clientid=?,t_certificate_id=?,objectid=?,discountid=?,servicepercent=?,"
-                "discountpercent=?,discountsum=?,guestcount=?,totalsum=?,servicesum=?,note=? WHERE id=?")
-                .arg(htable),
+                "discountpercent=?,discountsum=?,guestcount=?,totalsum=?,servicesum=?,note=?%2 WHERE id=?")
+                .arg(htable, type_.isEmpty() ? QStringLiteral(",idlink_online=NULL") : QString()),
             {h.client_id, h.t_certificate_id, h.object_id, h.discount_id, h.service_percent,
              h.discount_percent, h.discount_sum, h.guest_count, h.total_sum, h.service_sum, h.note, h.id});
         const QString idout =
             sql_value(db, QStringLiteral("SELECT idout FROM %1 WHERE id=?").arg(htable), {h.id}).toString();
-        add_action_log(header_journal(QStringLiteral("Изменение"), idout, h), 1);
-        if (skip_table == 1) add_action_log(lines_journal, 1);
+        QList<QPair<QString, int>> journal{{header_journal(QStringLiteral("Изменение"), idout, h), 1}};
+        if (skip_table == 1) journal.append({lines_journal, 1});
+        add_action_logs(journal);
     } catch (const db_error& e) {
         fail(kHeaderError, e.text());
         return 0;
-    }
-    if (type_.isEmpty()) {
-        try {
-            sql_exec(db, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {h.id});
-        } catch (const db_error& e) {
-            show_message(e.text());
-        }
     }
     return header.id;
 }
@@ -349,8 +464,7 @@ int TDM_WORK_BASE::append_summed_lines(const order_header_struct& header, const 
                  {h.discount_sum, h.service_sum, h.total_sum, h.id});
         const QString idout =
             sql_value(db, QStringLiteral("SELECT idout FROM d_order WHERE id=?"), {h.id}).toString();
-        add_action_log(header_journal(QStringLiteral("Изменение"), idout, h), 1);
-        add_action_log(lines_journal, 1);
+        add_action_logs({{header_journal(QStringLiteral("Изменение"), idout, h), 1}, {lines_journal, 1}});
     } catch (const db_error& e) {
         fail(kHeaderError, e.text());
         return 0;

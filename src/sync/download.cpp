@@ -12,6 +12,7 @@
 
 #include "common/clock.h"
 #include "common/logs.h"
+#include "db/menu_mark.h"
 #include "db/sql.h"
 #include "db/sql_text.h"
 #include "db/tdm_base.h"
@@ -58,6 +59,27 @@ void rollback(QSqlDatabase db) {
         sql_exec(db, QStringLiteral("ROLLBACK"));
     } catch (const db_error&) {
     }
+}
+
+// Rows of one multi-row INSERT: enough to save most of the round trips, few
+// enough that a refused group is cheap to retry row by row.
+constexpr int kRowsPerInsert = 100;
+
+// Placeholders one statement may carry: MySQL takes 65535; SQLite 32766
+// since 3.32 and 999 before.
+int placeholder_limit(QSqlDatabase db) {
+    if (is_mysql(db)) return 65535;
+    static const int sqlite_limit = [&] {
+        try {
+            const QStringList v =
+                sql_value(db, QStringLiteral("SELECT sqlite_version()")).toString().split(QLatin1Char('.'));
+            const int major = v.value(0).toInt(), minor = v.value(1).toInt();
+            return major > 3 || (major == 3 && minor >= 32) ? 32766 : 999;
+        } catch (const db_error&) {
+            return 999;
+        }
+    }();
+    return sqlite_limit;
 }
 
 bool is_busy(const QString& error) {
@@ -212,9 +234,11 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
                   QStringLiteral(", ") + e.text());
         return false;
     }
+    const QString one_row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString insert_head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, quoted.join(QLatin1Char(',')));
     const QString q_exists = QStringLiteral("SELECT id FROM %1 WHERE id=?").arg(table);
-    const QString q_insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString q_insert = insert_head + one_row;
     const QString q_update =
         QStringLiteral("UPDATE %1 SET %2 WHERE id=?").arg(table, sets.join(QLatin1Char(',')));
 
@@ -234,10 +258,86 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
             QStringLiteral("UPDATE s_clients SET search_client_name=?,search_client_phone=?,"
                            "search_client_address=? WHERE id=?"));
 
-    QString batch_mark;  // mark of the last row of the open batch
+    // New rows wait here and go in by one multi-row INSERT, its values bound
+    // like the single row's: a statement carries at most kRowsPerInsert rows
+    // and never more placeholders than the engine takes. A client's search
+    // columns are computed from the stored row, so clients go one by one.
+    struct waiting_row {
+        QVariantList bound;
+        qint64 id = 0;
+        QString id_text;
+        QString mark;
+    };
+    QList<waiting_row> waiting;
+    QSet<qint64> waiting_ids;
+    const int per_insert =
+        clients ? 1 : qBound(1, placeholder_limit(db) / static_cast<int>(written.size()), kRowsPerInsert);
+    QSqlQuery full(db);  // the statement of a whole group, prepared on first use
+    bool full_ready = false;
+
+    QString batch_mark;  // mark of the last row applied in the open batch
     int batch_rows = 0;
     bool open = false;
     QElapsedTimer batch_time;
+
+    const auto applied = [&](const QString& id, qint64 id_number, bool numeric, bool found,
+                             const QString& mark) {
+        if (numeric) stored.insert(id_number);
+        write_log((found ? QStringLiteral("UPDATE ") : QStringLiteral("INSERT INTO ")) + table +
+                  QStringLiteral(" id=") + id);
+        batch_mark = mark;
+    };
+    // Writes the waiting rows. When the group is refused, its rows are tried
+    // one by one: those before the failing row stay, as when every row was
+    // sent alone. The error text of the failing row, empty when all went in.
+    const auto flush = [&]() -> QString {
+        if (waiting.isEmpty()) return QString();
+        QString error;
+        if (waiting.size() > 1) {
+            QSqlQuery part(db);
+            QSqlQuery* q = &full;
+            if (waiting.size() == per_insert) {
+                if (!full_ready) {
+                    full_ready =
+                        full.prepare(insert_head + QStringList(per_insert, one_row).join(QLatin1Char(',')));
+                    if (!full_ready) error = sql_error_text(full.lastError());
+                }
+            } else {
+                q = &part;
+                if (!part.prepare(
+                        insert_head +
+                        QStringList(static_cast<int>(waiting.size()), one_row).join(QLatin1Char(','))))
+                    error = sql_error_text(part.lastError());
+            }
+            if (error.isEmpty()) {
+                int pos = 0;
+                for (const waiting_row& w : waiting)
+                    for (const QVariant& v : w.bound) q->bindValue(pos++, v);
+                if (q->exec()) {
+                    for (const waiting_row& w : waiting) applied(w.id_text, w.id, true, false, w.mark);
+                    waiting.clear();
+                    waiting_ids.clear();
+                    return QString();
+                }
+                error = sql_error_text(q->lastError());
+            }
+            // A busy database refuses every row alike: the batch goes back whole.
+            if (is_busy(error)) return error;
+            error.clear();
+        }
+        for (const waiting_row& w : waiting) {
+            for (int i = 0; i < w.bound.size(); ++i) insert.bindValue(i, w.bound[i]);
+            if (!insert.exec()) {
+                error = sql_error_text(insert.lastError());
+                break;
+            }
+            applied(w.id_text, w.id, true, false, w.mark);
+        }
+        waiting.clear();
+        waiting_ids.clear();
+        return error;
+    };
+    const bool menu_rows = is_menu_table(table);
     const auto close_batch = [&]() -> bool {
         if (!open) return true;
         if (!batch_mark.isEmpty() && !set_sync_dt(db, table, batch_mark)) {
@@ -246,6 +346,8 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
             return false;
         }
         try {
+            // The menu's rows and its change mark commit together.
+            if (menu_rows && !batch_mark.isEmpty()) menu_changed(db);
             commit(db);
         } catch (const db_error& e) {
             write_log(QStringLiteral("Ошибка при выполнении запроса на вставку в ") + table +
@@ -257,6 +359,16 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
         open = false;
         batch_rows = 0;
         return true;
+    };
+    const auto fail = [&](const QString& error) {
+        write_log(QStringLiteral("Ошибка при выполнении запроса на вставку в ") + table +
+                  QStringLiteral(", ") + error);
+        if (is_busy(error)) {
+            rollback(db);  // nothing of this batch, its mark unmoved
+            open = false;
+            return;
+        }
+        close_batch();  // the rows before the failed one stay, with their mark
     };
 
     for (int li = 1; li < response.size(); ++li) {
@@ -278,7 +390,8 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
         }
         QString error;
         if (values.size() != names.size()) {
-            error = QStringLiteral("число значений не совпадает с числом колонок");
+            error = flush();
+            if (error.isEmpty()) error = QStringLiteral("число значений не совпадает с числом колонок");
         } else {
             QVariantList bound;
             for (int i = 0; i < columns.size(); ++i) {
@@ -287,56 +400,69 @@ bool insertToBase(QSqlDatabase db, const QStringList& response, const QString& t
             }
             if (name_at >= 0) bound << decode(values[name_at]).toUpper();
             const QString id = values[0];
+            const QString mark = values[values.size() - 2];
             bool numeric = false;
             const qint64 id_number = id.toLongLong(&numeric);
-            bool found = numeric && stored.contains(id_number);
-            bool looked_up = numeric;
-            if (!numeric) {
-                exists.bindValue(0, id);
-                looked_up = exists.exec();
-                if (!looked_up) error = sql_error_text(exists.lastError());
-                found = looked_up && exists.next();
-                exists.finish();
-            }
-            if (looked_up) {
-                QSqlQuery& q = found ? update : insert;
-                for (int i = 0; i < bound.size(); ++i) q.bindValue(i, bound[i]);
-                if (found) q.bindValue(static_cast<int>(bound.size()), id);
-                if (!q.exec()) {
-                    error = sql_error_text(q.lastError());
-                } else {
-                    if (numeric) stored.insert(id_number);
-                    write_log((found ? QStringLiteral("UPDATE ") : QStringLiteral("INSERT INTO ")) + table +
-                              QStringLiteral(" id=") + id);
-                    if (clients) {
-                        QSqlQuery c = sql_exec(
-                            db, QStringLiteral("SELECT name,address,phone FROM s_clients WHERE id=?"), {id});
-                        if (c.next()) {
-                            search.bindValue(0, c.value(0).toString().toUpper());
-                            search.bindValue(1, c.value(2).toString().toUpper());
-                            search.bindValue(2, c.value(1).toString().toUpper());
-                            search.bindValue(3, id);
-                            if (!search.exec()) error = sql_error_text(search.lastError());
+            if (numeric && !stored.contains(id_number) && !waiting_ids.contains(id_number) &&
+                per_insert > 1) {
+                // A new row: it waits for the rows that follow it.
+                waiting.append({bound, id_number, id, mark});
+                waiting_ids.insert(id_number);
+                if (waiting.size() >= per_insert) error = flush();
+            } else {
+                // Rows go in the order they came: the waiting ones first.
+                error = flush();
+                bool found = numeric && stored.contains(id_number);
+                bool looked_up = numeric;
+                if (error.isEmpty() && !numeric) {
+                    exists.bindValue(0, id);
+                    looked_up = exists.exec();
+                    if (!looked_up) error = sql_error_text(exists.lastError());
+                    found = looked_up && exists.next();
+                    exists.finish();
+                }
+                if (error.isEmpty() && looked_up) {
+                    QSqlQuery& q = found ? update : insert;
+                    for (int i = 0; i < bound.size(); ++i) q.bindValue(i, bound[i]);
+                    if (found) q.bindValue(static_cast<int>(bound.size()), id);
+                    if (!q.exec()) {
+                        error = sql_error_text(q.lastError());
+                    } else {
+                        applied(id, id_number, numeric, found, mark);
+                        if (clients) {
+                            QSqlQuery c = sql_exec(
+                                db, QStringLiteral("SELECT name,address,phone FROM s_clients WHERE id=?"),
+                                {id});
+                            if (c.next()) {
+                                search.bindValue(0, c.value(0).toString().toUpper());
+                                search.bindValue(1, c.value(2).toString().toUpper());
+                                search.bindValue(2, c.value(1).toString().toUpper());
+                                search.bindValue(3, id);
+                                if (!search.exec()) error = sql_error_text(search.lastError());
+                            }
                         }
                     }
                 }
             }
         }
         if (!error.isEmpty()) {
-            write_log(QStringLiteral("Ошибка при выполнении запроса на вставку в ") + table +
-                      QStringLiteral(", ") + error);
-            if (is_busy(error)) {
-                rollback(db);  // nothing of this batch, its mark unmoved
-                return false;
-            }
-            close_batch();  // the rows before this one stay, with their mark
+            fail(error);
             return false;
         }
-        batch_mark = values[values.size() - 2];
         ++batch_rows;
         if (batch_rows >= g_batch_rows || batch_time.elapsed() >= g_batch_ms) {
+            const QString left = flush();
+            if (!left.isEmpty()) {
+                fail(left);
+                return false;
+            }
             if (!close_batch()) return false;
         }
+    }
+    const QString left = flush();
+    if (!left.isEmpty()) {
+        fail(left);
+        return false;
     }
     return close_batch();
 }
@@ -362,6 +488,7 @@ void delete_do(QSqlDatabase db, const QString& table) {
             return;
         }
         sql_exec(db, QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(table, list));
+        if (is_menu_table(table)) menu_changed(db);
         write_log(QStringLiteral("Удаление из ") + table);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка при удалении записей из таблицы! ") + table + QLatin1Char(' ') +

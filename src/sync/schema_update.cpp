@@ -2,6 +2,7 @@
 
 #include "common/app_state.h"
 #include "common/logs.h"
+#include "db/menu_mark.h"
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "sync/tdm_http.h"
@@ -47,6 +48,12 @@ bool changeBaseStruct(QSqlDatabase db, const QString& text, const QString& ver, 
     if (!counted) return false;
     try {
         sql_exec(db, QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"), {ver, keyName});
+    } catch (const db_error& e) {
+        write_log(QStringLiteral("Ошибка запроса обновлении значения версии скриптов базы! ") + e.text());
+    }
+    // A step may have changed the menu's rows: the menu kept in memory is rebuilt.
+    try {
+        menu_changed(db);
     } catch (const db_error& e) {
         write_log(QStringLiteral("Ошибка запроса обновлении значения версии скриптов базы! ") + e.text());
     }

@@ -1,8 +1,10 @@
 #include <QSqlQuery>
 
+#include "db/tdm_base.h"
 #include "menu_fixture.h"
 #include "orders/sales_menu.h"
 #include "orders/stop_list.h"
+#include "sync/download.h"
 
 namespace {
 
@@ -575,4 +577,185 @@ TEST_P(menu_lookup, pages_read_one_at_a_time_match_the_whole_group) {
         EXPECT_EQ(menu.menu_store[0].name, QStringLiteral("Все"));
         EXPECT_EQ(menu.first_no, 0);
     }
+}
+
+namespace {
+// Every button of the current level or search, page by page, with the
+// fields a button shows and sells with.
+QStringList walk_pages(sales_menu& m) {
+    QStringList out;
+    int seen = 0;
+    do {
+        for (int i = 0; i < m.menu_store.size(); ++i) {
+            if (m.first_no + i < seen) continue;  // the last button of a page opens the next
+            const menu_struct& b = m.menu_store[i];
+            out << QStringList{QString::number(b.pos_id),
+                               QString::number(b.item_id),
+                               b.name,
+                               QString::number(b.price),
+                               QString::number(b.isgroup),
+                               QString::number(b.in_stop_list),
+                               QString::number(b.remain_count),
+                               QString::number(b.certificate_id),
+                               QString::number(b.division_id)}
+                       .join(QLatin1Char('|'));
+            ++seen;
+        }
+    } while (m.page_down());
+    return out;
+}
+}  // namespace
+
+// The order kept in memory gives what the database's own queries give: every
+// group walked page by page and every search, on the catalogue and on a menu,
+// compared with the same reads ordered by the database (use_index false).
+TEST_P(menu_lookup, the_menu_index_gives_the_rows_and_order_of_the_database) {
+    item(1, QStringLiteral("Напитки"), 0, 0, 1);
+    item(2, QStringLiteral("Еда"), 0, 0, 1);
+    item(3, QStringLiteral("Ёлочные"), 0, 1, 1);
+    // Names that order by code points: capitals before small letters, Latin
+    // before Cyrillic, "Ё" before "А", a sign beyond the basic plane after
+    // every letter of it, digits as text.
+    const QStringList drinks = {
+        QStringLiteral("Кофе"),         QStringLiteral("кофе по-восточному"),
+        QStringLiteral("Ёрш"),          QStringLiteral("Ерш"),
+        QStringLiteral("Arabica"),      QStringLiteral("arabica"),
+        QStringLiteral("A\U0001F600"),  QStringLiteral("A\uFF21"),
+        QStringLiteral("Äpfel"),        QStringLiteral("10 лет"),
+        QStringLiteral("9 жизней"),     QStringLiteral("Сок"),
+        QStringLiteral("Сок яблочный"), QStringLiteral("Чай"),
+    };
+    for (int i = 0; i < drinks.size(); ++i) item(10 + i, drinks[i], 50 + i, 1);
+    item(30, QStringLiteral("Ёлка"), 15, 3);
+    item(31, QStringLiteral("Елка"), 16, 3);
+    item(40, QStringLiteral("Борщ"), 120, 2);
+    item(41, QStringLiteral("Удаленный суп"), 1, 2);
+    exec(QStringLiteral("UPDATE s_items SET mark_deleted=1 WHERE id=41"));
+    item(42, QStringLiteral("Скрытый суп"), 1, 2);
+    exec(QStringLiteral("UPDATE s_items SET i_useInMenu=0 WHERE id=42"));
+    item(50, QStringLiteral("Сертификат"), 1000);
+    exec(QStringLiteral("UPDATE s_items SET articul='КОФЕ-1' WHERE id=40"));
+    exec(QStringLiteral("INSERT INTO s_certificates (id,itemid,sum) VALUES (7,50,1000)"));
+    exec(QStringLiteral("INSERT INTO temp_remains (item_id,quantity) VALUES (10,4.5),(11,0)"));
+    exec(QStringLiteral("INSERT INTO d_stop_list (menu_item_id,employeeid,apid) VALUES (12,11,1)"));
+    // Menu 1 holds the same rows under names of its own (it is ordered by
+    // them and shows the item's), a row without an item, a retired row and a
+    // row of menu 2.
+    menu_row(101, 0, QStringLiteral("Напитки"), 0, 0, 1);
+    menu_row(102, 0, QStringLiteral("Еда"), 0, 0, 1);
+    menu_row(103, 0, QStringLiteral("Ёлочные"), 0, 101, 1);
+    for (int i = 0; i < drinks.size(); ++i)
+        menu_row(110 + i, 10 + i, QStringLiteral("М%1").arg(drinks.size() - i, 2, 10, QLatin1Char('0')),
+                 60 + i, 101);
+    menu_row(130, 30, QStringLiteral("Ёлка"), 15, 103);
+    menu_row(131, 31, QStringLiteral("Елка"), 16, 103);
+    menu_row(140, 40, QStringLiteral("Борщ"), 130, 102);
+    menu_row(141, 0, QStringLiteral("Хлеб без товара"), 5, 102);
+    menu_row(142, 40, QStringLiteral("Удаленный борщ"), 1, 102);
+    exec(QStringLiteral("UPDATE t_menu_items SET mark_deleted=1 WHERE id=142"));
+    exec(QStringLiteral(
+        "INSERT INTO t_menu_items (id,menuid,parentid,itemid,name,price) VALUES (200,2,101,10,'Другое',1)"));
+    menu_row(150, 50, QStringLiteral("Сертификат"), 1000, 0);
+
+    const QStringList searches = {
+        QStringLiteral("кофе"), QStringLiteral("ерш"), QStringLiteral("A"),   QStringLiteral("\U0001F600"),
+        QStringLiteral("сок"),  QStringLiteral("1"),   QStringLiteral("без"), QStringLiteral("м0"),
+        QStringLiteral("%"),    QStringLiteral("ё"),
+    };
+    for (const int menu_id : {0, 1}) {
+        update_wp_settings([menu_id](wp_settings_t& s) {
+            s.menu_id = menu_id;
+            s.no_menu = menu_id == 0;
+        });
+        sales_menu direct;
+        direct.use_index = false;
+        for (const int group : {0, 1, 2, 3, 101, 102, 103}) {
+            SCOPED_TRACE(QStringLiteral("menu %1, group %2").arg(menu_id).arg(group).toStdString());
+            for (sales_menu* m : {&menu, &direct}) {
+                m->page_step = 4;
+                ASSERT_TRUE(m->open_group(group));
+            }
+            const QStringList expected = walk_pages(direct);
+            EXPECT_EQ(walk_pages(menu), expected);
+            EXPECT_EQ(menu.total_count, direct.total_count);
+        }
+        for (const QString& text : searches) {
+            SCOPED_TRACE(QStringLiteral("menu %1, \"%2\"").arg(menu_id).arg(text).toStdString());
+            for (sales_menu* m : {&menu, &direct}) {
+                m->page_step = 6;
+                ASSERT_TRUE(m->search(text));
+            }
+            const QStringList expected = walk_pages(direct);
+            EXPECT_EQ(walk_pages(menu), expected);
+        }
+    }
+    // The checks above compared something: both sources hold their buttons.
+    ASSERT_TRUE(menu.open_group(101));
+    EXPECT_EQ(menu.total_count, 2 + 1 + static_cast<int>(drinks.size()));
+}
+
+// The order in memory follows what it is built from: a download here or on
+// another station sharing the database (its own connection), and a row
+// retired behind its back; the stop list, the stock and the time prices are
+// read with every page, whoever changed them.
+TEST_P(menu_lookup, the_menu_index_follows_downloads_and_changes_of_other_stations) {
+    item(1, QStringLiteral("Супы"), 0, 0, 1);
+    item(10, QStringLiteral("Борщ"), 100, 1);
+    item(11, QStringLiteral("Щи"), 90, 1);
+    ASSERT_TRUE(menu.open_group(1));
+    EXPECT_EQ(names(menu.menu_store), (QStringList{QStringLiteral("Все"), QStringLiteral("Супы"),
+                                                   QStringLiteral("Борщ"), QStringLiteral("Щи")}));
+
+    TDM_BASE& base = TDM_BASE::instance();
+    {
+        QSqlDatabase other = base.dbConnect2();
+        // The other station downloads a new soup and a new name for another.
+        ASSERT_TRUE(
+            insertToBase(other,
+                         {QStringLiteral("id;name;parentid;isgroup;price;i_useInMenu;dt_edit;row_end"),
+                          QStringLiteral("12;Уха;1;0;120;1;2026-12-14 10:00:00;x"),
+                          QStringLiteral("11;Ярославские щи;1;0;95;1;2026-12-14 10:00:01;x")},
+                         QStringLiteral("s_items")));
+        ASSERT_TRUE(menu.open_group(1));
+        EXPECT_EQ(names(menu.menu_store),
+                  (QStringList{QStringLiteral("Все"), QStringLiteral("Супы"), QStringLiteral("Борщ"),
+                               QStringLiteral("Уха"), QStringLiteral("Ярославские щи")}));
+        EXPECT_DOUBLE_EQ(menu.menu_store[4].price, 95);
+
+        // A row retired without a download is gone from the next page read.
+        sql_exec(other, QStringLiteral("UPDATE s_items SET mark_deleted=1 WHERE id=10"));
+        ASSERT_TRUE(menu.open_group(1));
+        EXPECT_EQ(names(menu.menu_store),
+                  (QStringList{QStringLiteral("Все"), QStringLiteral("Супы"), QStringLiteral("Уха"),
+                               QStringLiteral("Ярославские щи")}));
+
+        // The other station stops a soup and the remains arrive; a time price
+        // starts at 13:00.
+        sql_exec(other,
+                 QStringLiteral("INSERT INTO d_stop_list (menu_item_id,employeeid,apid) VALUES (12,11,1)"));
+        sql_exec(other, QStringLiteral("INSERT INTO temp_remains (item_id,quantity) VALUES (11,3)"));
+        sql_exec(other,
+                 QStringLiteral(
+                     "INSERT INTO s_time_price (id,datebegin,dateend,timestart,timeend,one,two,three,four,"
+                     "five,six,seven) VALUES (5,'2026-12-01 00:00:00','2026-12-31 23:59:59','13:00:00',"
+                     "'15:00:00',1,1,1,1,1,1,1)"));
+        sql_exec(other, QStringLiteral(
+                            "INSERT INTO t_time_price_ap (id,timepriceid,idautomatedpoint) VALUES (1,5,1)"));
+        sql_exec(other,
+                 QStringLiteral(
+                     "INSERT INTO t_time_price_items (id,timepriceid,itemid,price) VALUES (1,5,11,70)"));
+    }
+    base.close_connection(db_conn::sync);
+    clock_.set(QDateTime(QDate(2026, 12, 14), QTime(12, 59, 59)));
+    menu.set_page_step(menu.page_step);  // the page is read again
+    ASSERT_EQ(menu.menu_store.size(), 4);
+    EXPECT_EQ(menu.menu_store[2].in_stop_list, 1);
+    EXPECT_DOUBLE_EQ(menu.menu_store[3].remain_count, 3);
+    EXPECT_DOUBLE_EQ(menu.menu_store[3].price, 95);
+    clock_.set(QDateTime(QDate(2026, 12, 14), QTime(13, 0, 0)));
+    menu.set_page_step(menu.page_step);
+    EXPECT_DOUBLE_EQ(menu.menu_store[3].price, 70);
+    ASSERT_TRUE(menu.search(QStringLiteral("щи")));
+    ASSERT_EQ(menu.menu_store.size(), 1);
+    EXPECT_DOUBLE_EQ(menu.menu_store[0].price, 70);
 }

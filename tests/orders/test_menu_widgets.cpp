@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "db/menu_mark.h"
 #include "menu_fixture.h"
 #include "orders/menu_panel_widget.h"
 #include "orders/tfm_combo.h"
@@ -96,8 +97,10 @@ TEST_P(menu_widgets, forty_one_entries_page_with_their_captions) {
     EXPECT_EQ(shown(*p), page(0, 20));
     EXPECT_EQ(p->menu().now_page, 1);
 
-    // Forty entries end on page 2: there is no empty third page.
+    // Forty entries end on page 2: there is no empty third page. The row is
+    // removed as the download removes a retired row, moving the menu's mark.
     exec(QStringLiteral("DELETE FROM s_items WHERE id=140"));
+    menu_changed(db());
     p->show_top_level();
     EXPECT_EQ(p->menu().total_page, 2);
     click(p->btn_down_scroll());

@@ -296,3 +296,81 @@ TEST_P(work_base, two_stations_never_draw_the_same_number) {
     EXPECT_EQ(rows, 2 * kPerStation);
     EXPECT_EQ(static_cast<int>(numbers.size()), rows);
 }
+
+// However the lines are written (plain ones together, a combo and a
+// certificate line on their own), they keep their order, a combo's
+// components hang under their line and a certificate's record names its
+// line; an update re-sums the stored lines and components and queues the
+// order for the upload again.
+TEST_P(work_base, lines_keep_their_order_and_links_and_an_update_resums_them) {
+    order_header_struct h = header();
+    order_table_type lines{line(10, "Борщ", 1, 100), line(11, "Чай", 2, 50), line(12, "Пирог", 1, 90),
+                           line(10, "Сертификат", 1, 500), line(11, "Чай", 1, 50)};
+    lines[2].complex = 1;
+    for (const auto& [item, price] : {std::pair{10, 60.0}, std::pair{11, 30.0}}) {
+        complex_array c;
+        c.item_id = item;
+        c.count = 1;
+        c.price = price;
+        lines[2].complex_array << c;
+    }
+    lines[3].certificate_id = 77;
+    h.id = save(h, lines);
+    ASSERT_GT(h.id, 0);
+    QSqlQuery q = sql_exec(
+        db(), QStringLiteral("SELECT id,itemid,parentid,quantity FROM t_order WHERE orderid=? ORDER BY id"),
+        {h.id});
+    QList<int> ids;
+    QStringList rows;
+    while (q.next()) {
+        ids << q.value(0).toInt();
+        rows << QStringLiteral("%1/%2/%3")
+                    .arg(q.value(1).toInt())
+                    .arg(q.value(2).toInt())
+                    .arg(q.value(3).toDouble());
+    }
+    ASSERT_EQ(ids.size(), 7);
+    const QString combo = QString::number(ids[2]);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("10/0/1"), QStringLiteral("11/0/2"), QStringLiteral("12/0/1"),
+                                 QStringLiteral("10/") + combo + QStringLiteral("/1"),
+                                 QStringLiteral("11/") + combo + QStringLiteral("/1"),
+                                 QStringLiteral("10/0/1"), QStringLiteral("11/0/1")}));
+    EXPECT_EQ(
+        sql_value(db(), QStringLiteral("SELECT lineid FROM l_order_certificates WHERE orderid=?"), {h.id})
+            .toInt(),
+        ids[5]);
+
+    // A sum discount of 50 spread over the stored lines and the new one.
+    sql_exec(db(), QStringLiteral("UPDATE d_order SET idlink_online=9 WHERE id=?"), {h.id});
+    h.use_sum_discount = 1;
+    h.sum_value = 50;
+    ASSERT_TRUE(TDM_BASE::instance().start_transaction());
+    EXPECT_EQ(TDM_WORK_BASE::instance().update_to_base(h, {line(12, "Пирог", 1, 40)}, 0, 1, QString()), h.id);
+    ASSERT_TRUE(TDM_BASE::instance().commit_transaction());
+    q = sql_exec(
+        db(),
+        QStringLiteral("SELECT sum(discountsum),sum(salesum) FROM t_order WHERE orderid=? and parentid=0"),
+        {h.id});
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 100 + 100 + 90 + 500 + 50 + 40 - 50);
+    q = sql_exec(db(), QStringLiteral("SELECT totalsum,discountsum,idlink_online FROM d_order WHERE id=?"),
+                 {h.id});
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 830);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 50);
+    EXPECT_TRUE(q.value(2).isNull());
+    // The components were re-summed with their combo: each carries a share
+    // of the discount and its sale sum is what is left of its sum.
+    q = sql_exec(
+        db(),
+        QStringLiteral("SELECT discountsum,salesum,price*quantity FROM t_order WHERE parentid=? ORDER BY id"),
+        {ids[2]});
+    int components = 0;
+    while (q.next()) {
+        ++components;
+        EXPECT_GT(q.value(0).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), q.value(2).toDouble() - q.value(0).toDouble());
+    }
+    EXPECT_EQ(components, 2);
+}

@@ -368,3 +368,39 @@ TEST_P(download, on_a_shared_server_only_the_synchronising_station_syncs_and_the
     cycle.tmr_check_need_load_config.setInterval(10000);
     app_state().wpid = station_a;
 }
+
+// New rows go in by multi-row statements. A row the database refuses in the
+// middle of one still ends the table right there: the rows before it stay,
+// with the mark of the last of them; a row that comes twice is inserted,
+// then updated.
+TEST_P(download, rows_sent_together_still_end_their_table_at_a_refused_row) {
+    ASSERT_NO_FATAL_FAILURE(apply_schema());
+    // A trigger stands for any refusal of the database.
+    sql_exec(db(), mysql()
+                       ? QStringLiteral("CREATE TRIGGER s_note_refuse BEFORE INSERT ON s_note FOR EACH ROW "
+                                        "BEGIN IF NEW.name = 'отказ' THEN SIGNAL SQLSTATE '45000' SET "
+                                        "MESSAGE_TEXT = 'отказ'; END IF; END")
+                       : QStringLiteral("CREATE TRIGGER s_note_refuse BEFORE INSERT ON s_note WHEN "
+                                        "NEW.name = 'отказ' BEGIN SELECT RAISE(ABORT, 'отказ'); END"));
+    QStringList reply{QStringLiteral("id;name;itemid;dt_edit;row_end")};
+    for (int id = 1; id <= 300; ++id) {
+        reply << QStringLiteral("%1;%2;0;m%1;x")
+                     .arg(id)
+                     .arg(id == 280 ? QStringLiteral("отказ") : QStringLiteral("Заметка %1").arg(id));
+        if (id == 250) reply << QStringLiteral("7;Седьмая;5;u7;x");
+    }
+    EXPECT_FALSE(insertToBase(db(), reply, QStringLiteral("s_note")));
+    EXPECT_EQ(count(QStringLiteral("s_note")), 279);
+    EXPECT_EQ(sql_value(db(), QStringLiteral("SELECT name FROM s_note WHERE id=7")).toString(),
+              QStringLiteral("Седьмая"));
+    EXPECT_EQ(sql_value(db(), QStringLiteral("SELECT name FROM s_note WHERE id=279")).toString(),
+              QStringLiteral("Заметка 279"));
+    EXPECT_EQ(option(QStringLiteral("s_note")), QStringLiteral("m279"));
+
+    // The same with small batches: every batch keeps its rows and its mark.
+    sql_exec(db(), QStringLiteral("DELETE FROM s_note"));
+    set_download_batch(40, 100000);
+    EXPECT_FALSE(insertToBase(db(), reply, QStringLiteral("s_note")));
+    EXPECT_EQ(count(QStringLiteral("s_note")), 279);
+    EXPECT_EQ(option(QStringLiteral("s_note")), QStringLiteral("m279"));
+}
