@@ -223,9 +223,9 @@ TEST_P(shtrih_registrar, a_device_failure_before_the_close_never_gives_ok) {
         EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")),
                   QStringLiteral("-2. Ответ ФР не получен, результат команды неизвестен"));
         EXPECT_EQ(shtrih().tape().last(), QStringLiteral("ЧЕК АННУЛИРОВАН"));
+        EXPECT_FALSE(shtrih().document_is_open());
     }
     EXPECT_EQ(shtrih().receipt_count(), 0);
-    EXPECT_FALSE(shtrih().document_is_open());
 }
 
 TEST_P(shtrih_registrar, item_lines_wrap_at_32_characters_and_a_failed_row_does_not_hide_the_next) {
@@ -253,8 +253,9 @@ TEST_P(shtrih_registrar, item_lines_wrap_at_32_characters_and_a_failed_row_does_
     shtrih().inject_fault(QStringLiteral("PrintString"), {0, QStringLiteral("Сбой печати"), true, true, 8});
     EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("ok"));
     // (The serial driver answers a lost line with a code, not an exception.)
-    if (!wire())
+    if (!wire()) {
         EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH: печать товара Сбой печати")));
+    }
     const QStringList again = shtrih().tape();
     EXPECT_FALSE(again.contains(QStringLiteral("2) Компот")));
     const qsizetype third = again.indexOf(QStringLiteral("3) Борщ"));
