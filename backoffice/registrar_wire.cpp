@@ -79,13 +79,20 @@ int main(int argc, char** argv) {
         for (size_t nl; (nl = line.find('\n')) != std::string::npos; line.erase(0, nl + 1)) {
             const std::string c = line.substr(0, nl);
             const int next = device.frames_received();
-            if (c == "paper off") device.set_paper(false);
-            else if (c == "paper on") device.set_paper(true);
-            else if (c == "silent") device.fall_silent_at(next, false);
-            else if (c == "resume") device.resume();
-            else if (c == "nak") device.nak_frame(next);
-            else if (c == "lose") device.lose_answer_byte(next, 3);
-            else std::fprintf(stderr, "unknown: %s\n", c.c_str());
+            if (c == "paper off")
+                device.set_paper(false);
+            else if (c == "paper on")
+                device.set_paper(true);
+            else if (c == "silent")
+                device.fall_silent_at(next, false);
+            else if (c == "resume")
+                device.resume();
+            else if (c == "nak")
+                device.nak_frame(next);
+            else if (c == "lose")
+                device.lose_answer_byte(next, 3);
+            else
+                std::fprintf(stderr, "unknown: %s\n", c.c_str());
         }
     }
     device.stop();

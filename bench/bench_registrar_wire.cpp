@@ -19,17 +19,19 @@ namespace {
 constexpr int baud = 115200;
 
 int prepare_order(QSqlDatabase db) {
-    sql_exec(db,
-             QStringLiteral("INSERT INTO s_automated_point (id,name,cashid,slipid,nameForPrint,infostring,useFR) "
-                            "VALUES (1,?,1,2,?,?,1)"),
-             {QStringLiteral("Кафе"), QStringLiteral("Кафе"), QStringLiteral("Спасибо за визит!")});
+    sql_exec(
+        db,
+        QStringLiteral("INSERT INTO s_automated_point (id,name,cashid,slipid,nameForPrint,infostring,useFR) "
+                       "VALUES (1,?,1,2,?,?,1)"),
+        {QStringLiteral("Кафе"), QStringLiteral("Кафе"), QStringLiteral("Спасибо за визит!")});
     for (int i = 1; i <= 20; ++i)
         sql_exec(db, QStringLiteral("INSERT INTO s_items (id,name) VALUES (?,?)"),
                  {100 + i, QStringLiteral("Блюдо дня номер %1").arg(i)});
-    QSqlQuery q = sql_exec(db,
-                           QStringLiteral("INSERT INTO d_order (idout,creationdt,paymentid,totalsum,sumfromclient,"
-                                          "idautomated_point,printed,closed) VALUES (?,?,1,?,?,1,1,1)"),
-                           {QStringLiteral("1"), QStringLiteral("2026-12-14 12:00:00"), 2000, 2000});
+    QSqlQuery q =
+        sql_exec(db,
+                 QStringLiteral("INSERT INTO d_order (idout,creationdt,paymentid,totalsum,sumfromclient,"
+                                "idautomated_point,printed,closed) VALUES (?,?,1,?,?,1,1,1)"),
+                 {QStringLiteral("1"), QStringLiteral("2026-12-14 12:00:00"), 2000, 2000});
     const int order = q.lastInsertId().toInt();
     for (int i = 1; i <= 20; ++i)
         sql_exec(db,
@@ -86,8 +88,8 @@ static void BM_receipt_of_20_lines_over_the_wire_at_115200(benchmark::State& sta
     state.counters["receipt_ms"] = seconds * 1000.0 / n;
     state.counters["wire_ms"] = wire_seconds * 1000.0 / n;
     state.counters["ratio_to_wire"] = wire_seconds > 0 ? seconds / wire_seconds : 0;
-    std::printf("receipt of 20 lines at %d baud: %.0f ms, %.0f bytes on the line (%.0f ms), ratio %.2f\n", baud,
-                seconds * 1000.0 / n, bytes / n, wire_seconds * 1000.0 / n,
+    std::printf("receipt of 20 lines at %d baud: %.0f ms, %.0f bytes on the line (%.0f ms), ratio %.2f\n",
+                baud, seconds * 1000.0 / n, bytes / n, wire_seconds * 1000.0 / n,
                 wire_seconds > 0 ? seconds / wire_seconds : 0.0);
     release_registrar_drivers();
 }

@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QSerialPort>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -392,8 +392,9 @@ int stored_fr_baud() {
 
 void save_fr_port(const QString& port, int baud) {
     write_setting(name(setting::fr_shtrih_port), port.trimmed());
-    write_setting(name(setting::fr_shtrih_baud),
-                  QString::number(serial_line::rates().contains(baud) ? baud : device_defaults::shtrih_baud_rate));
+    write_setting(
+        name(setting::fr_shtrih_baud),
+        QString::number(serial_line::rates().contains(baud) ? baud : device_defaults::shtrih_baud_rate));
 }
 
 QList<int> fr_port_rates() {

@@ -732,10 +732,10 @@ QWidget* TFM_LOCAL_SETTINGS::devices_tab() {
         save_fr_port(cmb_fr_port_->currentText(), cmb_fr_baud_->currentText().toInt());
         const int kind = cmb_fr_kind_->currentIndex();
         if (kind == 0 && wp_settings()->use_FR == 1 && !create_fr_driver(kind).isEmpty()) return;
-        show_message(stored_fr_port().isEmpty() ? QStringLiteral("ФР: эмулятор.")
-                                                : QStringLiteral("ФР: порт ") + stored_fr_port() +
-                                                      QStringLiteral(", скорость ") +
-                                                      QString::number(stored_fr_baud()) + QLatin1Char('.'));
+        show_message(stored_fr_port().isEmpty()
+                         ? QStringLiteral("ФР: эмулятор.")
+                         : QStringLiteral("ФР: порт ") + stored_fr_port() + QStringLiteral(", скорость ") +
+                               QString::number(stored_fr_baud()) + QLatin1Char('.'));
     });
     connect(test, &QPushButton::clicked, this, [this] {
         const QString error = create_fr_driver(cmb_fr_kind_->currentIndex());

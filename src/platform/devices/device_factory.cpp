@@ -2,11 +2,11 @@
 
 #include <atomic>
 
+#include "common/settings_store.h"
 #include "platform/devices/counter_scales_emulator.h"
 #include "platform/devices/device_error.h"
 #include "platform/devices/device_passwords.h"
 #include "platform/devices/drv_dspl_emulator.h"
-#include "common/settings_store.h"
 #include "platform/devices/drv_fr_emulator.h"
 #include "platform/devices/drv_fr_serial.h"
 #include "platform/devices/fprn_m45_emulator.h"

@@ -72,7 +72,8 @@ int DrvFR_serial::run(const QByteArray& body, int answer_ms, QByteArray* data) {
     if (!line_.is_open() || line_down_) return fail(fr_code::no_link);
     fr_answer answer;
     const fr_link::outcome o = link_.transact(body, answer, answer_ms);
-    if (const auto late = link_.take_late_answer(); late && close_unknown_ && late->command == cmd::close_receipt) {
+    if (const auto late = link_.take_late_answer();
+        late && close_unknown_ && late->command == cmd::close_receipt) {
         close_unknown_ = false;
         close_unseen_ = late->error == 0;
     }
@@ -185,7 +186,7 @@ int DrvFR_serial::CloseCheck() {
     fr_wire::put_number(b, static_cast<quint64>(summ2_), 5);
     fr_wire::put_number(b, 0, 5);  // payment types 3 and 4
     fr_wire::put_number(b, 0, 5);
-    fr_wire::put_number(b, 0, 2);  // discount on the receipt
+    fr_wire::put_number(b, 0, 2);   // discount on the receipt
     b.append(QByteArray(4, '\0'));  // taxes
     b.append(fr_wire::text_field(text_, 40));
     const int r = run(b, options_.long_answer_ms);

@@ -15,10 +15,10 @@
 class DrvFR_serial final : public DrvFR {
   public:
     struct options {
-        QString port;             // "/dev/ttyUSB0"
-        int baud = 115200;        // tried first; the others are searched when it stays silent
-        int password = 30;        // the operator's password
-        fr_link_timing timing;    // the exchange's time-outs
+        QString port;                // "/dev/ttyUSB0"
+        int baud = 115200;           // tried first; the others are searched when it stays silent
+        int password = 30;           // the operator's password
+        fr_link_timing timing;       // the exchange's time-outs
         int long_answer_ms = 60000;  // receipts' close, reports, cash documents
     };
     explicit DrvFR_serial(options o);

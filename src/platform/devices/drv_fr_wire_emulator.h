@@ -21,11 +21,11 @@
 class DrvFR_wire_emulator {
   public:
     struct options {
-        int baud = 115200;    // the device's rate; bytes sent at another rate are noise to it
-        bool pace = false;    // bytes take their transmission time at that rate
-        int password = 30;    // the operator password it accepts
-        int byte_ms = 50;     // between two bytes of a frame
-        int confirm_ms = 300; // the host's ACK of an answer
+        int baud = 115200;     // the device's rate; bytes sent at another rate are noise to it
+        bool pace = false;     // bytes take their transmission time at that rate
+        int password = 30;     // the operator password it accepts
+        int byte_ms = 50;      // between two bytes of a frame
+        int confirm_ms = 300;  // the host's ACK of an answer
     };
     explicit DrvFR_wire_emulator(options o);
     DrvFR_wire_emulator() : DrvFR_wire_emulator(options{}) {}

@@ -75,11 +75,11 @@ class memory_transport final : public fr_transport {
 
 // Time-outs (milliseconds) and retries of the host's side of the exchange.
 struct fr_link_timing {
-    int enq_ms = 100;     // the device's answer to ENQ
-    int ack_ms = 300;     // the device's ACK of a frame
-    int byte_ms = 50;     // between two bytes of a frame
-    int answer_ms = 5000; // the answer to a command, counted from its ACK
-    int tries = 10;       // ENQ without answer, NAKed frames, refused answers
+    int enq_ms = 100;      // the device's answer to ENQ
+    int ack_ms = 300;      // the device's ACK of a frame
+    int byte_ms = 50;      // between two bytes of a frame
+    int answer_ms = 5000;  // the answer to a command, counted from its ACK
+    int tries = 10;        // ENQ without answer, NAKed frames, refused answers
 };
 
 struct fr_answer {

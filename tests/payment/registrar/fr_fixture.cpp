@@ -4,22 +4,25 @@
 #include <QRegularExpression>
 
 #include "common/app_state.h"
-#include "common/settings_store.h"
-#include "platform/devices/device_passwords.h"
 #include "common/logs.h"
+#include "common/settings_store.h"
 #include "db/sql.h"
 #include "db/wp_settings.h"
 #include "payment/registrar/fiscal_registrar.h"
 #include "platform/devices/device_factory.h"
+#include "platform/devices/device_passwords.h"
 
 namespace {
 // The layer's calls of a driver, journalled the way the emulator journals
 // its own, passed on to the driver.
 class DrvFR_recorder final : public DrvFR {
   public:
-    DrvFR_recorder(std::unique_ptr<DrvFR> inner, emulator_core& sink) : inner_(std::move(inner)), sink_(sink) {}
+    DrvFR_recorder(std::unique_ptr<DrvFR> inner, emulator_core& sink)
+        : inner_(std::move(inner)), sink_(sink) {}
 
-    void set_StringForPrinting(const QString& v) override { set("StringForPrinting", v, &DrvFR::set_StringForPrinting); }
+    void set_StringForPrinting(const QString& v) override {
+        set("StringForPrinting", v, &DrvFR::set_StringForPrinting);
+    }
     void set_quantity(double v) override { set("quantity", v, &DrvFR::set_quantity); }
     void set_Price(const QVariant& v) override {
         sink_.append_journal({journal_entry::kind::set, QStringLiteral("Price"), {v}});

@@ -100,6 +100,6 @@ DrvFR_wire_emulator::options fast_wire_device();
 
 // Both engines with the emulator, and SQLite on the wire (the wire variant
 // tests the driver, not the engine).
-#define QV_INSTANTIATE_ENGINES_AND_WIRE(suite)                                              \
+#define QV_INSTANTIATE_ENGINES_AND_WIRE(suite)                                                    \
     INSTANTIATE_TEST_SUITE_P(engines, suite, ::testing::Values("sqlite", "mysql", "sqlite_wire"), \
                              [](const ::testing::TestParamInfo<std::string>& i) { return i.param; })

@@ -184,7 +184,8 @@ TEST_P(shtrih_registrar, failed_close_is_reported_and_the_document_cancelled) {
     o.sumfromclient = 300;
     const int id = add_order(o);
     add_line(id, 10, 2, 150, 300);
-    shtrih().inject_fault(QStringLiteral("CloseCheck"), {107, QStringLiteral("Нет чековой ленты"), false, true});
+    shtrih().inject_fault(QStringLiteral("CloseCheck"),
+                          {107, QStringLiteral("Нет чековой ленты"), false, true});
 
     EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет чековой ленты"));
     const QStringList j = shtrih().journal_text();
@@ -198,7 +199,8 @@ TEST_P(shtrih_registrar, failed_close_is_reported_and_the_document_cancelled) {
     EXPECT_EQ(shtrih().receipt_count(), 1);
 
     // A refusal stays the answer when the recovery after it fails too.
-    shtrih().inject_fault(QStringLiteral("CloseCheck"), {107, QStringLiteral("Нет чековой ленты"), false, true});
+    shtrih().inject_fault(QStringLiteral("CloseCheck"),
+                          {107, QStringLiteral("Нет чековой ленты"), false, true});
     shtrih().inject_fault(QStringLiteral("ContinuePrint"), {0, QStringLiteral("Обрыв связи"), true, true});
     EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет чековой ленты"));
     EXPECT_EQ(shtrih().receipt_count(), 1);
@@ -254,7 +256,8 @@ TEST_P(shtrih_registrar, item_lines_wrap_at_32_characters_and_a_failed_row_does_
     EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("ok"));
     // (The serial driver answers a lost line with a code, not an exception.)
     if (!wire()) {
-        EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH: печать товара Сбой печати")));
+        EXPECT_TRUE(
+            diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH: печать товара Сбой печати")));
     }
     const QStringList again = shtrih().tape();
     EXPECT_FALSE(again.contains(QStringLiteral("2) Компот")));
@@ -326,7 +329,8 @@ TEST_P(shtrih_registrar, x_and_z_reports) {
     EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать предыдущей команды"));
     EXPECT_EQ(shtrih().journal_text(), (status_ok + QStringList{"connect", "PrintReportWithoutCleaning",
                                                                 "WaitForPrinting", "disconnect"}));
-    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать предыдущей команды")));
+    EXPECT_TRUE(diagnostic_texts().contains(
+        QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать предыдущей команды")));
 
     // A refused Z on an open shift is an error, not "ok".
     shtrih().inject_fault(QStringLiteral("PrintReportWithCleaning"),
@@ -341,7 +345,8 @@ TEST_P(shtrih_registrar, x_and_z_reports) {
     // A failure of the wait with code -34 is an error too (a code of the
     // emulated driver itself; the serial driver's wait is a status request).
     if (!wire()) {
-        shtrih().inject_fault(QStringLiteral("WaitForPrinting"), {-34, QStringLiteral("Нет связи"), false, true});
+        shtrih().inject_fault(QStringLiteral("WaitForPrinting"),
+                              {-34, QStringLiteral("Нет связи"), false, true});
         EXPECT_EQ(fr_z_report(), QStringLiteral("Ошибка печати на ККМ: -34. Нет связи"));
     }
 
@@ -360,7 +365,8 @@ TEST_P(shtrih_registrar, x_and_z_reports) {
 
     // A device that does not answer: the status text is the report's result.
     if (!wire()) {
-        shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт COM1 недоступен"), true, true});
+        shtrih().inject_fault(QStringLiteral("connect"),
+                              {0, QStringLiteral("Порт COM1 недоступен"), true, true});
         EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка при подключеннии FR Порт COM1 недоступен"));
     } else {
         const QString port = wire_device()->port_path();
@@ -478,7 +484,8 @@ TEST_P(shtrih_registrar, status_check_answers_every_mode) {
     }
     // A refused command in a mode gives its code and description.
     shtrih().force_mode(12);
-    shtrih().inject_fault(QStringLiteral("ContinuePrint"), {107, QStringLiteral("Нет чековой ленты"), false, true});
+    shtrih().inject_fault(QStringLiteral("ContinuePrint"),
+                          {107, QStringLiteral("Нет чековой ленты"), false, true});
     EXPECT_EQ(getFRstatus(), QStringLiteral("107 Нет чековой ленты"));
     // An exception after the connection: disconnected and logged. On the wire
     // the status request's answer is lost instead.

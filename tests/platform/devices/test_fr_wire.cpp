@@ -17,12 +17,12 @@ QByteArray hex(const char* s) {
 // A registrar in memory that answers every command with its code, result 0
 // and operator 30, misbehaving as a test asks.
 struct fake_device {
-    int naks_left = 0;        // frames refused before one is taken
-    int bad_answers = 0;      // answers first sent with a wrong check byte
-    bool lose_ack = false;    // the ACK of the next frame never arrives
-    bool mute = false;        // takes frames and never answers
-    bool silent = false;      // answers nothing at all
-    QByteArray held;          // the answer until the host confirms it
+    int naks_left = 0;      // frames refused before one is taken
+    int bad_answers = 0;    // answers first sent with a wrong check byte
+    bool lose_ack = false;  // the ACK of the next frame never arrives
+    bool mute = false;      // takes frames and never answers
+    bool silent = false;    // answers nothing at all
+    QByteArray held;        // the answer until the host confirms it
     int commands_run = 0;
 
     QByteArray operator()(const QByteArray& w) {
