@@ -76,7 +76,8 @@ TEST_P(secrets, no_log_journal_or_request_log_keeps_a_password_a_hash_or_the_coo
                               {password, QStringLiteral("kassa1.demo")});
     }));
     QString response;
-    ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa1.demo"), password, true, response, false))
+    ASSERT_TRUE(
+        TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa1.demo"), password, true, response, false))
         << response.toStdString();
 
     // The cashier opens the shift (keypad 1111), the waiter takes and prints an order (2222).
@@ -103,8 +104,9 @@ TEST_P(secrets, no_log_journal_or_request_log_keeps_a_password_a_hash_or_the_coo
     cycle.on_timer();
     EXPECT_TRUE(cycle.wait_idle(60000));
     cycle.Timer.stop();
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM d_order WHERE id=? AND idlink IS NOT NULL"), {id}).toInt(),
-              1)
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM d_order WHERE id=? AND idlink IS NOT NULL"), {id}).toInt(),
+        1)
         << "the cycle uploaded the order";
 
     // What must stay secret.
@@ -145,17 +147,19 @@ TEST_P(secrets, no_log_journal_or_request_log_keeps_a_password_a_hash_or_the_coo
 
     for (const auto& [where, text] : places) {
         for (const QString& s : secret)
-            EXPECT_FALSE(text.contains(s, Qt::CaseInsensitive)) << where.toStdString() << " holds " << s.toStdString();
+            EXPECT_FALSE(text.contains(s, Qt::CaseInsensitive))
+                << where.toStdString() << " holds " << s.toStdString();
         if (where.startsWith(QLatin1String("request log"))) continue;  // numbers of the protocol
         for (const QRegularExpression& r : typed)
-            EXPECT_FALSE(r.match(text).hasMatch()) << where.toStdString() << " holds " << r.pattern().toStdString();
+            EXPECT_FALSE(r.match(text).hasMatch())
+                << where.toStdString() << " holds " << r.pattern().toStdString();
     }
     // The settings file is its owner's alone.
     for (const QString& store : {QStringLiteral("Quorvala"), QStringLiteral("Quorvala_launcher")}) {
         const QString path = settings_file_path(store);
         if (!QFile::exists(path)) continue;
         EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                                              QFileDevice::WriteGroup | QFileDevice::WriteOther),
                   QFileDevice::Permissions())
             << path.toStdString();
     }

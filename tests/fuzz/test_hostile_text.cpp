@@ -89,9 +89,10 @@ class hostile_text : public db_test {
         return sql_value(db(), sql, binds).toString();
     }
     qint64 tables() {
-        return sql_value(db(), mysql() ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
-                                                        "table_schema=DATABASE()")
-                                       : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"))
+        return sql_value(db(), mysql()
+                                   ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                                    "table_schema=DATABASE()")
+                                   : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'"))
             .toLongLong();
     }
     qint64 tables_ = 0;
@@ -143,44 +144,48 @@ TEST_P(hostile_text, order_and_line_notes_are_kept_as_typed) {
 
 TEST_P(hostile_text, a_new_clients_fields_are_stored_and_sent_as_typed) {
     int next_id = 100;
-    each(QStringLiteral("новый клиент: имя, телефон, адрес, карта, примечание"), [&](const QString& s) -> QString {
-        new_client c;
-        c.name = s;
-        c.phone = s;
-        c.address = s;
-        c.card = s;
-        c.extra = s;
-        // What goes to the back office: a JSON object whose members are the texts.
-        QJsonParseError e;
-        const QJsonObject o = QJsonDocument::fromJson(new_client_value(c).toUtf8(), &e).object();
-        if (e.error != QJsonParseError::NoError) return QStringLiteral("the value is no JSON: ") + e.errorString();
-        for (const char* m : {"fio", "tel", "adr", "card", "sup_inf"}) {
-            const QString d = differs(QStringLiteral("JSON ") + QLatin1String(m),
-                                      o.value(QLatin1String(m)).toString(), s);
-            if (!d.isEmpty()) return d;
-        }
-        const int id = next_id++;
-        store_new_client(db(), id, c);
-        QSqlQuery q =
-            sql_exec(db(), QStringLiteral("SELECT name,phone,address,shtrih,info FROM s_clients WHERE id=?"), {id});
-        if (!q.next()) return QStringLiteral("not stored");
-        for (int i = 0; i < 5; ++i) {
-            const QString d = differs(QStringLiteral("column %1").arg(i), q.value(i).toString(), s);
-            if (!d.isEmpty()) return d;
-        }
-        return {};
-    });
+    each(QStringLiteral("новый клиент: имя, телефон, адрес, карта, примечание"),
+         [&](const QString& s) -> QString {
+             new_client c;
+             c.name = s;
+             c.phone = s;
+             c.address = s;
+             c.card = s;
+             c.extra = s;
+             // What goes to the back office: a JSON object whose members are the texts.
+             QJsonParseError e;
+             const QJsonObject o = QJsonDocument::fromJson(new_client_value(c).toUtf8(), &e).object();
+             if (e.error != QJsonParseError::NoError)
+                 return QStringLiteral("the value is no JSON: ") + e.errorString();
+             for (const char* m : {"fio", "tel", "adr", "card", "sup_inf"}) {
+                 const QString d = differs(QStringLiteral("JSON ") + QLatin1String(m),
+                                           o.value(QLatin1String(m)).toString(), s);
+                 if (!d.isEmpty()) return d;
+             }
+             const int id = next_id++;
+             store_new_client(db(), id, c);
+             QSqlQuery q = sql_exec(
+                 db(), QStringLiteral("SELECT name,phone,address,shtrih,info FROM s_clients WHERE id=?"),
+                 {id});
+             if (!q.next()) return QStringLiteral("not stored");
+             for (int i = 0; i < 5; ++i) {
+                 const QString d = differs(QStringLiteral("column %1").arg(i), q.value(i).toString(), s);
+                 if (!d.isEmpty()) return d;
+             }
+             return {};
+         });
 }
 
 // "%", "_", "\" and quotes typed in a search box are characters, never
 // patterns: the search finds the clients whose name or phone holds them.
 TEST_P(hostile_text, client_search_finds_typed_signs_literally) {
-    const QStringList clients[] = {{"Сок 100%", "+7 100%"}, {"a_b", "1_2"}, {"ab", "12"},
-                                   {"C:\\x", "4\\4"},      {"O'Brien", "5'5"}, {"Иван", "+7 701"}};
+    const QStringList clients[] = {{"Сок 100%", "+7 100%"}, {"a_b", "1_2"},     {"ab", "12"},
+                                   {"C:\\x", "4\\4"},       {"O'Brien", "5'5"}, {"Иван", "+7 701"}};
     int id = 0;
     for (const QStringList& c : clients)
-        sql_exec(db(), QStringLiteral("INSERT INTO s_clients (id,name,phone,mark_deleted,parentid,isgroup,"
-                                      "search_client_name,search_client_phone) VALUES (?,?,?,0,0,0,?,?)"),
+        sql_exec(db(),
+                 QStringLiteral("INSERT INTO s_clients (id,name,phone,mark_deleted,parentid,isgroup,"
+                                "search_client_name,search_client_phone) VALUES (?,?,?,0,0,0,?,?)"),
                  {++id, c[0], c[1], c[0].toUpper(), c[1].toUpper()});
     const struct {
         const char* type;
@@ -219,8 +224,8 @@ TEST_P(hostile_text, chat_messages_go_and_stay_as_typed) {
         if (!r.sent) return QStringLiteral("not sent");
         QString d = differs(QStringLiteral("the sent msg"), peer.field("msg"), s);
         if (d.isEmpty())
-            d = differs(QStringLiteral("the kept msg"), text(QStringLiteral("SELECT msg FROM chat WHERE id=?"), {id}),
-                        s);
+            d = differs(QStringLiteral("the kept msg"),
+                        text(QStringLiteral("SELECT msg FROM chat WHERE id=?"), {id}), s);
         return d;
     });
     http.configure_address(QStringLiteral("kz"), QString());
@@ -242,8 +247,10 @@ TEST_P(hostile_text, request_fields_reach_the_back_office_as_typed) {
             QJsonParseError e;
             const QJsonObject o = QJsonDocument::fromJson(body.toUtf8(), &e).object();
             if (e.error != QJsonParseError::NoError) return QStringLiteral("no JSON: ") + e.errorString();
-            for (const auto& [member, want] : {std::pair{"tel", h.tel}, {"adress", h.adress}, {"note", h.note}}) {
-                const QString d = differs(QLatin1String(member), o.value(QLatin1String(member)).toString(), want);
+            for (const auto& [member, want] :
+                 {std::pair{"tel", h.tel}, {"adress", h.adress}, {"note", h.note}}) {
+                const QString d =
+                    differs(QLatin1String(member), o.value(QLatin1String(member)).toString(), want);
                 if (!d.isEmpty()) return d;
             }
         }
@@ -263,8 +270,9 @@ TEST_P(hostile_text, journal_texts_and_the_journal_search) {
         add_action_log(QStringLiteral("обычная запись"), 1);
         QString want = s;
         want.remove(QLatin1Char('"'));
-        const QString d = differs(QStringLiteral("the journal text"),
-                                  text(QStringLiteral("SELECT front_descr FROM z_logs ORDER BY id LIMIT 1")), want);
+        const QString d =
+            differs(QStringLiteral("the journal text"),
+                    text(QStringLiteral("SELECT front_descr FROM z_logs ORDER BY id LIMIT 1")), want);
         if (!d.isEmpty()) return d;
         const QList<journal_row> rows = show_log(db(), clock_.now().date(), want.left(50));
         if (rows.size() != 1) return QStringLiteral("the search found %1 rows").arg(rows.size());
@@ -273,12 +281,14 @@ TEST_P(hostile_text, journal_texts_and_the_journal_search) {
 }
 
 TEST_P(hostile_text, settings_values_round_trip) {
-    each(QStringLiteral("настройки (логин, пароль, адрес, префиксы, дисплей)"), [&](const QString& s) -> QString {
-        for (const char* name : {"login", "pass", "develop_url", "prefix_w", "up_default_display", "FR_PORT_COM"}) {
-            write_setting(QLatin1String(name), s);
-            const QString d = differs(QLatin1String(name), read_setting(QLatin1String(name)), s);
-            if (!d.isEmpty()) return d;
-        }
-        return {};
-    });
+    each(QStringLiteral("настройки (логин, пароль, адрес, префиксы, дисплей)"),
+         [&](const QString& s) -> QString {
+             for (const char* name :
+                  {"login", "pass", "develop_url", "prefix_w", "up_default_display", "FR_PORT_COM"}) {
+                 write_setting(QLatin1String(name), s);
+                 const QString d = differs(QLatin1String(name), read_setting(QLatin1String(name)), s);
+                 if (!d.isEmpty()) return d;
+             }
+             return {};
+         });
 }

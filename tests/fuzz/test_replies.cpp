@@ -113,28 +113,30 @@ TEST_P(reply_fuzz, connection_check_and_login) {
                QStringLiteral("ConnectionSuccessfull;1;2;14.12.2026 12:00:00;Точка;Касса 1;3;4;5;x"));
     ASSERT_TRUE(http.checkConnection(db(), false));
     const qint64 before = tables();
-    fuzz(QStringLiteral("проверка соединения (answerToCheckConnection)"),
-         {QStringLiteral("ConnectionSuccessfull;1;2;14.12.2026 12:00:00;Точка;Касса 1;3;4;5;x"),
-          QStringLiteral("error"), QStringLiteral("NotLogged")},
-         [&](const QString& reply) -> QString {
-             peer_->set("/front/php_local/answerToCheckConnection.php", reply);
-             const bool ok = http.checkConnection(db(), false);
-             if (ok && reply.split(QLatin1Char(';')).value(0) != QLatin1String("ConnectionSuccessfull"))
-                 return QStringLiteral("accepted without ConnectionSuccessfull");
-             if (tables() != before) return QStringLiteral("the tables changed");
-             return {};
-         },
-         3);
+    fuzz(
+        QStringLiteral("проверка соединения (answerToCheckConnection)"),
+        {QStringLiteral("ConnectionSuccessfull;1;2;14.12.2026 12:00:00;Точка;Касса 1;3;4;5;x"),
+         QStringLiteral("error"), QStringLiteral("NotLogged")},
+        [&](const QString& reply) -> QString {
+            peer_->set("/front/php_local/answerToCheckConnection.php", reply);
+            const bool ok = http.checkConnection(db(), false);
+            if (ok && reply.split(QLatin1Char(';')).value(0) != QLatin1String("ConnectionSuccessfull"))
+                return QStringLiteral("accepted without ConnectionSuccessfull");
+            if (tables() != before) return QStringLiteral("the tables changed");
+            return {};
+        },
+        3);
     peer_->set("/front/php_local/answerToCheckConnection.php",
                QStringLiteral("ConnectionSuccessfull;1;2;14.12.2026 12:00:00;Точка;Касса 1;3;4;5;x"));
     fuzz(QStringLiteral("вход (login_ajax)"),
          {QStringLiteral(R"({"type":"login","message":"ok"})"),
-          QStringLiteral(R"({"type":"error","message":"Неверный логин или пароль"})"), QStringLiteral("timeout")},
+          QStringLiteral(R"({"type":"error","message":"Неверный логин или пароль"})"),
+          QStringLiteral("timeout")},
          [&](const QString& reply) -> QString {
              peer_->set("/login_ajax.php", reply);
              QString response;
-             const bool ok = http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("Fz-9q!"), false,
-                                           response, true);
+             const bool ok = http.tryLogin(db(), QStringLiteral("kassa1.demo"), QStringLiteral("Fz-9q!"),
+                                           false, response, true);
              TDM_HTTP::json_field(response, QStringLiteral("message"));
              if (ok && !reply.contains(QLatin1String("\"type\":\"login\"")))
                  return QStringLiteral("logged in without a login reply");
@@ -145,13 +147,14 @@ TEST_P(reply_fuzz, connection_check_and_login) {
 TEST_P(reply_fuzz, schema_steps) {
     const QString ddl_a = mysql() ? QStringLiteral("CREATE TABLE fz_a (id int NOT NULL, PRIMARY KEY (id))")
                                   : QStringLiteral("CREATE TABLE fz_a (id integer PRIMARY KEY NOT NULL)");
-    sql_exec(db(), QStringLiteral("DELETE FROM c_base WHERE key_name IN ('base_version','base_script_version')"));
+    sql_exec(db(),
+             QStringLiteral("DELETE FROM c_base WHERE key_name IN ('base_version','base_script_version')"));
     sql_exec(db(), QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES ('base_version','0')"));
-    sql_exec(db(), QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES ('base_script_version','0')"));
+    sql_exec(db(),
+             QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES ('base_script_version','0')"));
     fuzz(QStringLiteral("шаги схемы (actualBaseStruct, base_changes)"),
          {QStringLiteral("1;") + ddl_a + QStringLiteral("\n2;ALTER TABLE fz_a ADD COLUMN b int\n3;0\n4;\n"),
-          QStringLiteral("5;UPDATE c_base SET key_value='x' WHERE key_name='fz'\n6;INSERT INTO c_base "
-                         "(key_name,key_value) VALUES ('fz','1')\n"),
+          QStringLiteral("5;UPDATE fz_a SET b=1 WHERE id=0\n6;INSERT INTO fz_a (id) VALUES (1)\n"),
           QStringLiteral("empty")},
          [&](const QString& reply) -> QString {
              const QString version = mark_of(QStringLiteral("base_version"));
@@ -178,16 +181,18 @@ TEST_P(reply_fuzz, download_rows_and_delete_lists) {
          QStringLiteral("id;name;itemid;dt_edit;row_end\n1;Без лука;5;2026-12-01 10:00:00;x\n2;Острое<.,> "
                         "очень<enter>!;6;2026-12-01 10:00:01;x\n")},
         {QStringLiteral("s_items"),
-         QStringLiteral("id;name;parentid;isgroup;price;articul;mainShtrih;weight;mark_deleted;dt_edit;row_end\n"
-                        "10;Борщ;0;0;320.5;A-1;4600000000017;0;0;2026-12-01 10:00:00;x\n"
-                        "11;Напитки;0;1;0;;;0;0;2026-12-01 10:00:01;x")},
+         QStringLiteral(
+             "id;name;parentid;isgroup;price;articul;mainShtrih;weight;mark_deleted;dt_edit;row_end\n"
+             "10;Борщ;0;0;320.5;A-1;4600000000017;0;0;2026-12-01 10:00:00;x\n"
+             "11;Напитки;0;1;0;;;0;0;2026-12-01 10:00:01;x")},
         {QStringLiteral("s_clients"),
          QStringLiteral("id;parentid;isgroup;name;phone;address;info;shtrih;birthday;mark_deleted;dt_edit;"
                         "row_end\n7;0;0;Иван Петров;+7 701 000 00 00;ул. Абая<enter>д. 1;;12345;1990-05-01 "
                         "00:00:00;0;2026-12-01 10:00:00;x")},
         {QStringLiteral("s_employee"),
-         QStringLiteral("id;name;password;isuser;mark_deleted;dt_edit;row_end\n3;Анна;fz5f3c9a17d1e2;1;0;2026-"
-                        "12-01 10:00:00;x\n4;Борис;;0;1;2026-12-01 10:00:02;x")}};
+         QStringLiteral(
+             "id;name;password;isuser;mark_deleted;dt_edit;row_end\n3;Анна;fz5f3c9a17d1e2;1;0;2026-"
+             "12-01 10:00:00;x\n4;Борис;;0;1;2026-12-01 10:00:02;x")}};
     for (auto it = samples.begin(); it != samples.end(); ++it) {
         const QString table = it.key();
         fuzz(QStringLiteral("строки загрузки (getDataToLocal)"), {it.value()},
@@ -234,7 +239,8 @@ TEST_P(reply_fuzz, download_rows_and_delete_lists) {
              // Only rows the delete reply named are gone.
              QSet<qint64> named;
              static const QRegularExpression ints(QStringLiteral("-?\\d+"));
-             for (auto m = ints.globalMatch(list); m.hasNext();) named.insert(m.next().captured().toLongLong());
+             for (auto m = ints.globalMatch(list); m.hasNext();)
+                 named.insert(m.next().captured().toLongLong());
              for (const QString& t : {QStringLiteral("s_note"), QStringLiteral("s_printers")}) {
                  QSet<qint64> left;
                  QSqlQuery q = sql_exec(db(), QStringLiteral("SELECT id FROM ") + t);
@@ -270,30 +276,33 @@ TEST_P(reply_fuzz, work_place_settings) {
 TEST_P(reply_fuzz, upload_replies) {
     const qint64 before = tables();
     const QString at = QStringLiteral("2026-12-14 10:00:00");
-    sql_exec(db(), QStringLiteral("INSERT INTO d_changes (id,dtopen,closed,employeeid,idautomated_point,"
-                                  "idworkplace,note) VALUES (1,?,1,1,1,1,'a'),(2,?,0,1,1,1,'b')"),
+    sql_exec(db(),
+             QStringLiteral("INSERT INTO d_changes (id,dtopen,closed,employeeid,idautomated_point,"
+                            "idworkplace,note) VALUES (1,?,1,1,1,1,'a'),(2,?,0,1,1,1,'b')"),
              {at, at});
-    sql_exec(db(), QStringLiteral("INSERT INTO d_order (id,idout,creationdt,dtclose,changeid,employeeid,closed,"
-                                  "printed,totalsum,paymentid) VALUES (1,'1',?,?,2,1,1,1,100,1),"
-                                  "(2,'2',?,NULL,2,1,0,0,50,0)"),
+    sql_exec(db(),
+             QStringLiteral("INSERT INTO d_order (id,idout,creationdt,dtclose,changeid,employeeid,closed,"
+                            "printed,totalsum,paymentid) VALUES (1,'1',?,?,2,1,1,1,100,1),"
+                            "(2,'2',?,NULL,2,1,0,0,50,0)"),
              {at, at, at});
-    sql_exec(db(), QStringLiteral("INSERT INTO t_order (id,orderid,itemid,price,sum,salesum,quantity,dt) VALUES "
-                                  "(1,1,10,100,100,100,1,?),(2,2,10,50,50,50,1,?)"),
+    sql_exec(db(),
+             QStringLiteral("INSERT INTO t_order (id,orderid,itemid,price,sum,salesum,quantity,dt) VALUES "
+                            "(1,1,10,100,100,100,1,?),(2,2,10,50,50,50,1,?)"),
              {at, at});
     for (int i = 0; i < 3; ++i)
         sql_exec(db(), QStringLiteral("INSERT INTO z_logs (date,front_descr,userid,type) VALUES (?,'x',1,1)"),
                  {at});
-    sql_exec(db(), QStringLiteral("INSERT INTO z_strange_actions (descr,orderid,itemid,dt,order_value,action,"
-                                  "change_id,empid) VALUES ('Отказ',1,10,?,1,2,2,1)"),
+    sql_exec(db(),
+             QStringLiteral("INSERT INTO z_strange_actions (descr,orderid,itemid,dt,order_value,action,"
+                            "change_id,empid) VALUES ('Отказ',1,10,?,1,2,2,1)"),
              {at});
-    const QStringList ids{QStringLiteral("SELECT idlink FROM d_changes WHERE id=1"),
-                          QStringLiteral("SELECT idlink FROM d_order"),
-                          QStringLiteral("SELECT idlink_online FROM d_order"),
-                          QStringLiteral("SELECT `desc` FROM z_logs"),
-                          QStringLiteral("SELECT idlink FROM z_strange_actions")};
+    const QStringList ids{
+        QStringLiteral("SELECT idlink FROM d_changes WHERE id=1"),
+        QStringLiteral("SELECT idlink FROM d_order"), QStringLiteral("SELECT idlink_online FROM d_order"),
+        QStringLiteral("SELECT `desc` FROM z_logs"), QStringLiteral("SELECT idlink FROM z_strange_actions")};
     fuzz(QStringLiteral("ответы выгрузки (recieveDoc)"),
-         {QStringLiteral("501"), QStringLiteral("501;502;503\n"), QStringLiteral("empty"), QStringLiteral("err"),
-          QStringLiteral("777\r\nok")},
+         {QStringLiteral("501"), QStringLiteral("501;502;503\n"), QStringLiteral("empty"),
+          QStringLiteral("err"), QStringLiteral("777\r\nok")},
          [&](const QString& reply) -> QString {
              sql_exec(db(), QStringLiteral("UPDATE d_changes SET idlink=NULL WHERE id=1"));
              sql_exec(db(), QStringLiteral("UPDATE d_changes SET idlink=500 WHERE id=2"));
@@ -334,7 +343,8 @@ TEST_P(reply_fuzz, server_reports_and_remains) {
         {report_kind::remains, "temp_remains", {QStringLiteral("10;5.5;1;0\n11;;1;0\n12;-2,25;1;3;\n")}},
         {report_kind::material,
          "temp_material",
-         {QStringLiteral("10;1;Склад;2;Приход;3;кг;1;2;3;4;5;6;7;8;9;10;11;12\n11;1;Склад;2;;3;шт;;;;;;;0;0;0;0;0;0"),
+         {QStringLiteral(
+              "10;1;Склад;2;Приход;3;кг;1;2;3;4;5;6;7;8;9;10;11;12\n11;1;Склад;2;;3;шт;;;;;;;0;0;0;0;0;0"),
           QStringLiteral("Warning: no data")}},
     };
     for (const auto& r : reports) {
@@ -367,18 +377,20 @@ TEST_P(reply_fuzz, return_search_reply) {
     const QString header = "9001;17;2026-12-14 11:30:05;0;12;3;7;5;2;10;;5;16.5;1;1;3;;2;313.5;1;30;500;2;4";
     const QString line1 = "61;9001;0;x;1;131;320;320;1;1;;1;0;без лука;32;16;336;Борщ со сметаной;0";
     const QString line2 = "62;9001;0;x;1;171;900;315;0,35;2;;0;0;;0;0;-22,5;Пирожное «Картошка», кг;1";
-    fuzz(QStringLiteral("поиск счета для возврата (return_local)"),
-         {header + "\r\n" + line1 + "\n" + line2 + "\n", QStringLiteral("101"), QStringLiteral("no_internet")},
-         [&](const QString& reply) -> QString {
-             const return_reply r = parse_return_reply(reply);
-             if (!r.ok) return r.message.isEmpty() || !r.lines.isEmpty() ? QStringLiteral("refused badly")
-                                                                          : QString();
-             if (r.lines.isEmpty()) return QStringLiteral("a bill without lines");
-             for (const auto& l : r.lines)
-                 for (const double v : {l.price, l.sum, l.count, l.sale_sum, l.discount_sum, l.service_sum})
-                     if (!std::isfinite(v)) return QStringLiteral("a line amount that is no number");
-             return {};
-         });
+    fuzz(
+        QStringLiteral("поиск счета для возврата (return_local)"),
+        {header + "\r\n" + line1 + "\n" + line2 + "\n", QStringLiteral("101"), QStringLiteral("no_internet")},
+        [&](const QString& reply) -> QString {
+            const return_reply r = parse_return_reply(reply);
+            if (!r.ok)
+                return r.message.isEmpty() || !r.lines.isEmpty() ? QStringLiteral("refused badly")
+                                                                 : QString();
+            if (r.lines.isEmpty()) return QStringLiteral("a bill without lines");
+            for (const auto& l : r.lines)
+                for (const double v : {l.price, l.sum, l.count, l.sale_sum, l.discount_sum, l.service_sum})
+                    if (!std::isfinite(v)) return QStringLiteral("a line amount that is no number");
+            return {};
+        });
 }
 
 TEST_P(reply_fuzz, client_certificate_and_deposit_replies) {
@@ -392,11 +404,14 @@ TEST_P(reply_fuzz, client_certificate_and_deposit_replies) {
              return {};
          });
     fuzz(QStringLiteral("сертификат (check_certificate)"),
-         {QStringLiteral("001\n15\n"), QStringLiteral("002\nСертификат не найден\n"), QStringLiteral("001\r\nx")},
+         {QStringLiteral("001\n15\n"), QStringLiteral("002\nСертификат не найден\n"),
+          QStringLiteral("001\r\nx")},
          [&](const QString& reply) -> QString {
              peer_->set("/front/php_local/check_certificate.php", reply);
-             const certificate_answer a = send_certificate_check(QStringLiteral("use"), QStringLiteral("123"), 1);
-             if (a.instance < 0 || (!a.accepted && a.instance != 0)) return QStringLiteral("a wrong instance");
+             const certificate_answer a =
+                 send_certificate_check(QStringLiteral("use"), QStringLiteral("123"), 1);
+             if (a.instance < 0 || (!a.accepted && a.instance != 0))
+                 return QStringLiteral("a wrong instance");
              if (a.accepted && reply.section(QLatin1Char('\n'), 0, 0).trimmed() != QLatin1String("001"))
                  return QStringLiteral("accepted without 001");
              return {};
@@ -408,7 +423,8 @@ TEST_P(reply_fuzz, client_certificate_and_deposit_replies) {
              double balance = -1;
              QString got;
              const deposit_status s = get_deposit(7, balance, got);
-             if (s == deposit_status::ok && !std::isfinite(balance)) return QStringLiteral("balance no number");
+             if (s == deposit_status::ok && !std::isfinite(balance))
+                 return QStringLiteral("balance no number");
              if (s != deposit_status::ok && balance != 0) return QStringLiteral("balance without ok");
              if (deposit_reply_accepted(reply) && deposit_reply_refused(reply))
                  return QStringLiteral("accepted and refused");
@@ -430,46 +446,49 @@ TEST_P(reply_fuzz, chat_and_request_replies) {
              if (rows > 1) return QStringLiteral("kept twice");
              return {};
          });
-    fuzz(QStringLiteral("заявки (request)"),
-         {QStringLiteral(R"({"id":"5","client_id":"7","closed":"0","create_dt":"2026-12-14 10:00:00","client_name":"Иван","ap_id":"1","ap_name":"Точка","status_name":"Новая","order_id":"","system_status":"0","dt":"2026-12-15 10:00:00"})"
-                         "\n"
-                         R"({"id":"6","client_id":"8","closed":"1"})"),
-          QStringLiteral(R"({"id":"5","client_id":"7","tel":"+7","adress":"ул.","note":"a<br>b","dt":"2026-12-15 10:00:00"})"
-                         "\n"
-                         R"({"itemid":"10","name":"Борщ","quantity":"2","price":"320","sum":"640","note":""})"),
-          QStringLiteral(R"({"type":"empty"})"), QStringLiteral("ok\n42")},
-         [&](const QString& reply) -> QString {
-             peer_->set("/front/php_local/request.php", reply);
-             QList<request_list_row> rows;
-             QString error;
-             const bool listed = fetch_request_list(QStringLiteral("1"), rows, error);
-             if (!listed && !rows.isEmpty()) return QStringLiteral("a failed list kept rows");
-             request_header_type h;
-             request_lines lines;
-             const int found = fetch_request(5, h, lines, error);
-             if (found == 0 && !lines.isEmpty()) return QStringLiteral("lines without a request");
-             for (const request_line& l : lines)
-                 if (!std::isfinite(l.quantity) || !std::isfinite(l.price) || !std::isfinite(l.sum))
-                     return QStringLiteral("a request line amount that is no number");
-             int id = -1;
-             if (request_reply_ok(reply, id) != (id > 0)) return QStringLiteral("request id without ok");
-             return {};
-         });
+    fuzz(
+        QStringLiteral("заявки (request)"),
+        {QStringLiteral(
+             R"({"id":"5","client_id":"7","closed":"0","create_dt":"2026-12-14 10:00:00","client_name":"Иван","ap_id":"1","ap_name":"Точка","status_name":"Новая","order_id":"","system_status":"0","dt":"2026-12-15 10:00:00"})"
+             "\n"
+             R"({"id":"6","client_id":"8","closed":"1"})"),
+         QStringLiteral(
+             R"({"id":"5","client_id":"7","tel":"+7","adress":"ул.","note":"a<br>b","dt":"2026-12-15 10:00:00"})"
+             "\n"
+             R"({"itemid":"10","name":"Борщ","quantity":"2","price":"320","sum":"640","note":""})"),
+         QStringLiteral(R"({"type":"empty"})"), QStringLiteral("ok\n42")},
+        [&](const QString& reply) -> QString {
+            peer_->set("/front/php_local/request.php", reply);
+            QList<request_list_row> rows;
+            QString error;
+            const bool listed = fetch_request_list(QStringLiteral("1"), rows, error);
+            if (!listed && !rows.isEmpty()) return QStringLiteral("a failed list kept rows");
+            request_header_type h;
+            request_lines lines;
+            const int found = fetch_request(5, h, lines, error);
+            if (found == 0 && !lines.isEmpty()) return QStringLiteral("lines without a request");
+            for (const request_line& l : lines)
+                if (!std::isfinite(l.quantity) || !std::isfinite(l.price) || !std::isfinite(l.sum))
+                    return QStringLiteral("a request line amount that is no number");
+            int id = -1;
+            if (request_reply_ok(reply, id) != (id > 0)) return QStringLiteral("request id without ok");
+            return {};
+        });
 }
 
 // Every reply's beginning goes to the diagnostic log, masked.
 TEST_P(reply_fuzz, log_masking_of_replies) {
     const QStringList masked_samples{
         QStringLiteral("id;name;password;pwdDiscount;dt_edit;row_end\n5;Анна;fz5f3c9a17;fzd1sc0;2026;x"),
-        QStringLiteral(R"({"error":"bad","password":"fz77e1","pwd":fz88f2})"), QStringLiteral("login=x&pass=fz99c3")};
-    fuzz(QStringLiteral("маскировка ответа в журнале"), masked_samples,
-         [&](const QString& reply) -> QString {
-             const QString shown = log_safe_reply(reply);
-             log_file_text(reply);
-             if (shown.size() > 203) return QStringLiteral("a log line of %1 characters").arg(shown.size());
-             if (!masked_samples.contains(reply)) return {};
-             for (const char* secret : {"fz5f3c9a17", "fzd1sc0", "fz77e1", "fz88f2", "fz99c3"})
-                 if (shown.contains(QLatin1String(secret))) return QStringLiteral("a password reached the log");
-             return {};
-         });
+        QStringLiteral(R"({"error":"bad","password":"fz77e1","pwd":fz88f2})"),
+        QStringLiteral("login=x&pass=fz99c3")};
+    fuzz(QStringLiteral("маскировка ответа в журнале"), masked_samples, [&](const QString& reply) -> QString {
+        const QString shown = log_safe_reply(reply);
+        log_file_text(reply);
+        if (shown.size() > 203) return QStringLiteral("a log line of %1 characters").arg(shown.size());
+        if (!masked_samples.contains(reply)) return {};
+        for (const char* secret : {"fz5f3c9a17", "fzd1sc0", "fz77e1", "fz88f2", "fz99c3"})
+            if (shown.contains(QLatin1String(secret))) return QStringLiteral("a password reached the log");
+        return {};
+    });
 }
