@@ -306,6 +306,39 @@ void backoffice_server::route(const std::string& method, const std::string& path
     });
 }
 
+namespace {
+
+// A request or reply as the request log keeps it: the values of columns and
+// members named like a password (pass, pwd) replaced by "***".
+QString bo_log_safe(const QString& text) {
+    const auto secret = [](const QString& name) {
+        return name.contains(QLatin1String("pass"), Qt::CaseInsensitive) ||
+               name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+    };
+    // A table reply: a line of column names, then rows.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList names = lines.first().split(QLatin1Char(';'));
+    QList<int> masked;
+    for (int i = 0; i < names.size(); ++i)
+        if (secret(names[i].trimmed())) masked << i;
+    if (!masked.isEmpty()) {
+        for (int l = 1; l < lines.size(); ++l) {
+            QStringList v = lines[l].split(QLatin1Char(';'));
+            for (int i : masked)
+                if (i < v.size() && !v[i].trimmed().isEmpty()) v[i] = QStringLiteral("***");
+            lines[l] = v.join(QLatin1Char(';'));
+        }
+    }
+    // Named values in JSON, forms and texts: "password":"x", pwd=x, pass: x.
+    static const QRegularExpression named(
+        QStringLiteral(
+            "([\"']?[A-Za-z_]*(?:pass|pwd)[A-Za-z_]*[\"']?\\s*[:=]\\s*)(\"[^\"]*\"|[^&;,\\s}\"']+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return lines.join(QLatin1Char('\n')).replace(named, QStringLiteral("\\1***"));
+}
+
+}  // namespace
+
 void backoffice_server::log_request(const httplib::Request& req, int wpid, int status, const QString& reply) {
     QString body = QString::fromStdString(req.body);
     if (req.method == "GET" || req.path == "/login_ajax.php") {
@@ -322,7 +355,8 @@ void backoffice_server::log_request(const httplib::Request& req, int wpid, int s
             QStringLiteral("INSERT INTO bo_request_log (dt, method, path, wpid, body, status, reply) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
             {bo_store::stamp_text(store_->now()), QString::fromStdString(req.method),
-             QString::fromStdString(req.path), wpid, body, status, reply.left(4000)});
+             QString::fromStdString(req.path), wpid, bo_log_safe(body), status,
+             bo_log_safe(reply.left(4000))});
     });
 }
 

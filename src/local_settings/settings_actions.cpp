@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -21,6 +22,8 @@
 #include "db/sql.h"
 #include "db/sql_text.h"
 #include "db/wp_settings.h"
+#include "platform/devices/device_passwords.h"
+#include "platform/devices/serial_line.h"
 #include "platform/system/system.h"
 #include "scales/counter_weight.h"
 #include "sync/download.h"
@@ -375,6 +378,37 @@ int stored_fr_kind() {
 void save_fr_kind(int kind) {
     write_setting(name(setting::which_fr_use), QString::number(kind));
     update_wp_settings([&](wp_settings_t& s) { s.which_fr_use = kind; });
+}
+
+QString stored_fr_port() {
+    return read_setting(name(setting::fr_shtrih_port)).trimmed();
+}
+
+int stored_fr_baud() {
+    bool ok = false;
+    const int v = read_setting(name(setting::fr_shtrih_baud)).trimmed().toInt(&ok);
+    return ok && serial_line::rates().contains(v) ? v : device_defaults::shtrih_baud_rate;
+}
+
+void save_fr_port(const QString& port, int baud) {
+    write_setting(name(setting::fr_shtrih_port), port.trimmed());
+    write_setting(
+        name(setting::fr_shtrih_baud),
+        QString::number(serial_line::rates().contains(baud) ? baud : device_defaults::shtrih_baud_rate));
+}
+
+QList<int> fr_port_rates() {
+    return serial_line::rates();
+}
+
+QStringList serial_port_paths() {
+    QStringList out;
+    const QDir dev(QStringLiteral("/dev"));
+    for (const char* pattern : {"ttyUSB*", "ttyACM*", "ttyS*"}) {
+        QStringList names = dev.entryList({QString::fromLatin1(pattern)}, QDir::System, QDir::Name);
+        for (const QString& n : names) out.append(dev.filePath(n));
+    }
+    return out;
 }
 
 const QList<outside_program>& remote_tools() {

@@ -93,6 +93,14 @@ QString send_cash_control(const QString& ip, const QString& port, const QString&
 // value reads as 0.
 int stored_fr_kind();
 void save_fr_kind(int kind);
+// The Shtrih-M registrar's serial port ("" = the emulator) and the rate tried
+// first; a rate the port cannot take is stored as 115200.
+QString stored_fr_port();
+int stored_fr_baud();
+void save_fr_port(const QString& port, int baud);
+QList<int> fr_port_rates();
+// The serial devices of this machine (/dev/ttyUSB*, /dev/ttyACM*, /dev/ttyS*).
+QStringList serial_port_paths();
 
 // Commands the form starts. Each is a setting holding a command line; when
 // it is empty, the program folder's program of that name is started. None is

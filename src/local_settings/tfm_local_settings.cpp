@@ -702,11 +702,40 @@ QWidget* TFM_LOCAL_SETTINGS::devices_tab() {
     cmb_fr_kind_->setCurrentIndex(stored_fr_kind());
     QPushButton* test = touch_button(fr, "btn_test_driver", QStringLiteral("Тест драйвера"));
     frv->addLayout(row({new QLabel(QStringLiteral("Тип ФР"), fr), cmb_fr_kind_, test}));
+    // The Shtrih-M registrar's serial port: a device path, or empty for the emulator.
+    cmb_fr_port_ = combo(fr, "cmb_fr_port");
+    cmb_fr_port_->setEditable(true);
+    cmb_fr_port_->setMinimumWidth(260);
+    cmb_fr_port_->addItems(serial_port_paths());
+    cmb_fr_port_->setEditText(stored_fr_port());
+    cmb_fr_port_->lineEdit()->setPlaceholderText(QStringLiteral("эмулятор"));
+    cmb_fr_baud_ = combo(fr, "cmb_fr_baud");
+    for (int rate : fr_port_rates()) cmb_fr_baud_->addItem(QString::number(rate));
+    cmb_fr_baud_->setCurrentText(QString::number(stored_fr_baud()));
+    QPushButton* save_port = touch_button(fr, "btn_save_fr_port", QStringLiteral("Сохранить"));
+    auto* port_row = row({new QLabel(QStringLiteral("Порт ФР"), fr), cmb_fr_port_,
+                          new QLabel(QStringLiteral("Скорость"), fr), cmb_fr_baud_, save_port});
+    frv->addLayout(port_row);
+    const auto port_for_kind = [this](int kind) {
+        for (QWidget* w : {static_cast<QWidget*>(cmb_fr_port_), static_cast<QWidget*>(cmb_fr_baud_)})
+            w->setEnabled(kind == 0);
+    };
+    port_for_kind(cmb_fr_kind_->currentIndex());
     frv->addWidget(flags_of("Фискальные принтеры", fr));
     frv->addStretch(1);
-    connect(cmb_fr_kind_, &QComboBox::activated, this, [](int kind) {
+    connect(cmb_fr_kind_, &QComboBox::activated, this, [port_for_kind](int kind) {
         save_fr_kind(kind);
+        port_for_kind(kind);
         if (wp_settings()->use_FR == 1) create_fr_driver(kind);  // shows its own failure
+    });
+    connect(save_port, &QPushButton::clicked, this, [this] {
+        save_fr_port(cmb_fr_port_->currentText(), cmb_fr_baud_->currentText().toInt());
+        const int kind = cmb_fr_kind_->currentIndex();
+        if (kind == 0 && wp_settings()->use_FR == 1 && !create_fr_driver(kind).isEmpty()) return;
+        show_message(stored_fr_port().isEmpty()
+                         ? QStringLiteral("ФР: эмулятор.")
+                         : QStringLiteral("ФР: порт ") + stored_fr_port() + QStringLiteral(", скорость ") +
+                               QString::number(stored_fr_baud()) + QLatin1Char('.'));
     });
     connect(test, &QPushButton::clicked, this, [this] {
         const QString error = create_fr_driver(cmb_fr_kind_->currentIndex());

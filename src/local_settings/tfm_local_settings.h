@@ -100,6 +100,8 @@ class TFM_LOCAL_SETTINGS : public QDialog {
     QButtonGroup* rg_pay_size_ = nullptr;
     // devices
     QComboBox* cmb_fr_kind_ = nullptr;
+    QComboBox* cmb_fr_port_ = nullptr;
+    QComboBox* cmb_fr_baud_ = nullptr;
     QWidget* pnl_massa_ = nullptr;
     QComboBox* cmb_massa_port_ = nullptr;
     QLineEdit* edt_prefix_w_ = nullptr;

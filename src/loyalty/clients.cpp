@@ -17,6 +17,18 @@
 
 namespace {
 
+// A typed text as a LIKE pattern with " ESCAPE '!'": "%", "_" and "!" stand
+// for themselves (and on MariaDB so does "\", which ESCAPE takes away).
+QString like_literal(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!')) out += QLatin1Char('!');
+        out += c;
+    }
+    return out;
+}
+
 bool opens_in_default_folder() {
     return read_setting(QString::fromLatin1(setting::show_client_in_def)) == QLatin1String("1");
 }
@@ -196,21 +208,23 @@ QList<client_row> fill_clients_rows(QSqlDatabase db, int folder, const QString& 
     QVariantList condition_values;
     if (!filter_text.isEmpty()) {
         if (filter_type == QLatin1String(k_search_name)) {
-            condition = mysql ? QStringLiteral("  UPPER(cl.name) LIKE UPPER(?)")
-                              : QStringLiteral("  UPPER(cl.search_client_name) LIKE UPPER(?)");
-            condition_values << QStringLiteral("%") + filter_text.toUpper() + QStringLiteral("%");
+            condition = mysql ? QStringLiteral("  UPPER(cl.name) LIKE UPPER(?) ESCAPE '!'")
+                              : QStringLiteral("  UPPER(cl.search_client_name) LIKE UPPER(?) ESCAPE '!'");
+            condition_values << QStringLiteral("%") + like_literal(filter_text.toUpper()) +
+                                    QStringLiteral("%");
         } else if (filter_type == QLatin1String(k_search_card)) {
             condition = QStringLiteral("  cl.shtrih = ?");
             condition_values << filter_text;
         } else if (filter_type == QLatin1String(k_search_phone)) {
             if (mysql) {
-                condition = QStringLiteral("  UPPER(cl.phone) LIKE UPPER(?)");
-                condition_values << QStringLiteral("%") + filter_text + QStringLiteral("%");
+                condition = QStringLiteral("  UPPER(cl.phone) LIKE UPPER(?) ESCAPE '!'");
+                condition_values << QStringLiteral("%") + like_literal(filter_text) + QStringLiteral("%");
             } else {
                 // The digits in order with anything between them: 123 -> %1%%2%%3%.
                 QString pattern;
-                for (const QChar c : filter_text) pattern += QLatin1Char('%') + c + QLatin1Char('%');
-                condition = QStringLiteral("  cl.search_client_phone LIKE ?");
+                for (const QChar c : filter_text)
+                    pattern += QLatin1Char('%') + like_literal(QString(c)) + QLatin1Char('%');
+                condition = QStringLiteral("  cl.search_client_phone LIKE ? ESCAPE '!'");
                 condition_values << pattern;
             }
         }

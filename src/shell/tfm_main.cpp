@@ -35,6 +35,7 @@
 #include "platform/system/system.h"
 #include "shell/account_login.h"
 #include "shell/log_panel_widget.h"
+#include "sync/server_address.h"
 #include "sync/tdm_http.h"
 
 namespace {
@@ -303,6 +304,11 @@ void TFM_MAIN::FormCreate() {
         write_setting(QString::fromLatin1(setting::cluster), cluster);
     }
     TDM_HTTP::instance().configure_address(cluster, setting_text(setting::develop_url));
+    if (const QString refused = server_address_refusal(TDM_HTTP::instance().address_base());
+        !refused.isEmpty()) {
+        write_log(refused);
+        show_message(refused);
+    }
     apply_window_mode();
     write_setting(QString::fromLatin1(setting::local_version), QStringLiteral("1,08"));
     if (setting_text(setting::settings_pwd).isEmpty())

@@ -1,5 +1,7 @@
 #include "sync/tdm_http.h"
 
+#include "sync/server_address.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -173,6 +175,19 @@ bool is_loopback(const QUrl& url) {
 
 }  // namespace
 
+QString server_address_refusal(const QString& base) {
+    const QUrl address(base + QLatin1Char('/'));
+    const bool secure = address.isValid() && !address.host().isEmpty() &&
+                        (address.scheme() == QLatin1String("https") ||
+                         (address.scheme() == QLatin1String("http") && is_loopback(address)));
+    if (secure) return {};
+    return QStringLiteral("Небезопасный адрес сервера: ") + base +
+           QStringLiteral(
+               "\r\nОбмен с бэк-офисом идет только по HTTPS с проверкой сертификата; адрес http:// "
+               "допускается только для этого компьютера (127.0.0.1, localhost). Исправьте настройку "
+               "\"develop_url\".");
+}
+
 TDM_HTTP& TDM_HTTP::instance() {
     static TDM_HTTP* h = new TDM_HTTP;
     return *h;
@@ -223,9 +238,8 @@ QString TDM_HTTP::send(bool post, const QString& url, const QStringList& params,
     const QUrl address(address_base() + url);
     // Credentials travel only over HTTPS; plain HTTP is for a developer's
     // server on this machine.
-    if (address.scheme() != QLatin1String("https") &&
-        !(address.scheme() == QLatin1String("http") && is_loopback(address))) {
-        *error = QStringLiteral("Небезопасный адрес сервера: ") + address.toString();
+    if (const QString refused = server_address_refusal(address_base()); !refused.isEmpty()) {
+        *error = refused;
         return {};
     }
     std::optional<busy_guard> guard;

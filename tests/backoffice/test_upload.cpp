@@ -276,6 +276,23 @@ TEST_F(simulator_test, login_passwords_are_not_kept_in_the_request_log) {
     EXPECT_FALSE(requests.last().second.contains("password=demo"));
 }
 
+// The employees' download carries their password hashes; the log keeps the rows without them.
+TEST_F(simulator_test, password_hashes_are_not_kept_in_the_request_log) {
+    const QStringList lines = client_->php("getDataToLocal.php", {{"type", "s_employee"}, {"syncDt", "0"}})
+                                  .split(QLatin1Char('\n'));
+    const qsizetype at = lines.value(0).split(QLatin1Char(';')).indexOf(QStringLiteral("password"));
+    ASSERT_GE(at, 0) << lines.value(0).toStdString();
+    const QString hash = lines.value(1).split(QLatin1Char(';')).value(at);
+    ASSERT_GE(hash.size(), 32);
+    const QString kept =
+        sim_->store()
+            .value(QStringLiteral("SELECT reply FROM bo_request_log WHERE path=? ORDER BY id DESC"),
+                   {QStringLiteral("/front/php_local/getDataToLocal.php")})
+            .toString();
+    EXPECT_FALSE(kept.contains(hash)) << kept.left(300).toStdString();
+    EXPECT_TRUE(kept.contains(QStringLiteral(";***;"))) << kept.left(300).toStdString();
+}
+
 TEST_F(simulator_test, a_large_batch_is_accepted_whole) {
     // 100 journal rows of Cyrillic text: far more than the 8 KB a form body
     // may carry by the HTTP library's default.

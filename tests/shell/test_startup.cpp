@@ -460,6 +460,20 @@ TEST_P(start_up, a_work_place_that_worked_before_starts_offline_and_says_so) {
         << where->text().toStdString();
 }
 
+// An address the program will not send credentials to is named at start.
+TEST_P(start_up, a_server_address_without_https_is_refused_with_a_message) {
+    set(setting::develop_url, QStringLiteral("http://192.0.2.1"));
+    dialogs_.expect(QStringLiteral(
+        "Небезопасный адрес сервера: http://192.0.2.1\r\nОбмен с бэк-офисом идет только по HTTPS"));
+    TFM_MAIN form;
+    form.FormCreate();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    // A developer's server on this machine is welcome.
+    set(setting::develop_url, QStringLiteral("http://127.0.0.1:9"));
+    TFM_MAIN again;
+    again.FormCreate();
+}
+
 TEST_P(start_up, each_refusal_ends_the_start_with_its_code) {
     // Files missing for good: the message, code 1.
     dialogs_.on_check_files = [] { return false; };

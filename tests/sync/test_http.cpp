@@ -5,6 +5,11 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 
@@ -16,6 +21,7 @@
 #include "db/sql.h"
 #include "db/tdm_base.h"
 #include "db_fixture.h"
+#include "sync/server_address.h"
 #include "sync/tdm_http.h"
 #include "tcp_proxy.h"
 
@@ -261,15 +267,92 @@ TEST_F(http_client, errors_and_redirects) {
 }
 
 TEST_F(http_client, plain_http_only_to_this_machine) {
-    http.configure_address(QStringLiteral("kz"), QStringLiteral("http://192.0.2.1"));
-    EXPECT_TRUE(http.postQuery(QStringLiteral("/login_ajax.php"), {QStringLiteral("password=1")})
-                    .startsWith(QStringLiteral("Небезопасный адрес сервера")));
+    const struct {
+        const char* address;
+        bool refused;
+    } cases[] = {
+        {"https://front.example.kz", false},
+        {"http://127.0.0.1:8080", false},
+        {"http://localhost:8080/", false},
+        {"http://[::1]:8080", false},
+        {"http://192.0.2.1", true},
+        {"http://127.0.0.1.example.com", true},
+        {"http://localhost@192.0.2.1", true},
+        {"ftp://127.0.0.1", true},
+        {"127.0.0.1:8080", true},
+        {"https://", true},
+    };
+    for (const auto& c : cases) {
+        http.configure_address(QStringLiteral("kz"), QString::fromLatin1(c.address));
+        const QString refusal = server_address_refusal(http.address_base());
+        EXPECT_EQ(!refusal.isEmpty(), c.refused) << c.address;
+        if (!c.refused) continue;
+        // The request is never made; the reply and the message name the address and the rule.
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Небезопасный адрес сервера: ") + http.address_base()))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("только по HTTPS"))) << refusal.toStdString();
+        EXPECT_EQ(http.postQuery(QStringLiteral("/login_ajax.php"), {QStringLiteral("password=1")}), refusal);
+    }
     http.configure_address(QStringLiteral("ru"), QString());
     const QString russian = http.address_base();
     http.configure_address(QStringLiteral("kz"), QString());
     EXPECT_TRUE(russian.startsWith(QStringLiteral("https://")));
     EXPECT_TRUE(http.address_base().startsWith(QStringLiteral("https://")));
     EXPECT_NE(russian, http.address_base());
+    EXPECT_TRUE(server_address_refusal(http.address_base()).isEmpty());
+}
+
+// A server whose certificate the system does not trust is never given a
+// request: the TLS handshake fails and the caller gets the error, not "ok".
+TEST_F(http_client, https_checks_the_servers_certificate) {
+    // A self-signed certificate for 127.0.0.1, made for this test only.
+    static const char key[] =
+        "-----BEGIN PRIVATE KEY-----\n"
+        "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgV+qYqF9VJXc61JBj\n"
+        "AAOPaNB4vQXIv84+ShUgnk5CSiyhRANCAATnN4192+3vYeOw4gvLFrTI3b+i6zXR\n"
+        "YQzyzWKtkR1NJrJ3MLP2UwvRJDZqJMkSKbqGJfA4lZGTEVl35UpGNpfI\n"
+        "-----END PRIVATE KEY-----\n";
+    static const char certificate[] =
+        "-----BEGIN CERTIFICATE-----\n"
+        "MIIBkDCCATagAwIBAgIUBnGlqEwkSAbG6SVTWqqngVOQPcwwCgYIKoZIzj0EAwIw\n"
+        "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNDIyMzQ0MVoYDzIxMjYxMTIw\n"
+        "MjIzNDQxWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+        "PQMBBwNCAATnN4192+3vYeOw4gvLFrTI3b+i6zXRYQzyzWKtkR1NJrJ3MLP2UwvR\n"
+        "JDZqJMkSKbqGJfA4lZGTEVl35UpGNpfIo2QwYjAdBgNVHQ4EFgQUofY0f2GLHCAQ\n"
+        "v4tibj8zoTPoxC0wHwYDVR0jBBgwFoAUofY0f2GLHCAQv4tibj8zoTPoxC0wDwYD\n"
+        "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
+        "ICRQ39Vng57tiIJ0PuBywm33KB1QUTETaChScekJZS5zAiEAxON1D8HTNbRTk5GE\n"
+        "eTffssGwZpHTXvQ7JYfIPdHy8Ms=\n"
+        "-----END CERTIFICATE-----\n";
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(QByteArray(key), QSsl::Ec));
+    tls.setLocalCertificate(QSslCertificate(QByteArray(certificate)));
+    ASSERT_FALSE(tls.localCertificate().isNull());
+    ASSERT_FALSE(tls.privateKey().isNull());
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    // Were the request to arrive, it would be answered "ok".
+    int requests = 0;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &server, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [&requests, s] {
+                ++requests;
+                s->readAll();
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    http.configure_address(QStringLiteral("kz"),
+                           QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+    EXPECT_TRUE(server_address_refusal(http.address_base()).isEmpty());
+    const QString reply = http.postQuery(QStringLiteral("/front/php_local/work_with_cash.php"),
+                                         {QStringLiteral("password=1")}, 10000);
+    EXPECT_NE(reply, QStringLiteral("ok"));
+    EXPECT_TRUE(reply.contains(QLatin1String("certificate"), Qt::CaseInsensitive)) << reply.toStdString();
+    EXPECT_EQ(requests, 0);
 }
 
 TEST_F(http_client, cookies_are_shared_and_kept_only_when_remembered) {

@@ -2,11 +2,13 @@
 
 #include <atomic>
 
+#include "common/settings_store.h"
 #include "platform/devices/counter_scales_emulator.h"
 #include "platform/devices/device_error.h"
 #include "platform/devices/device_passwords.h"
 #include "platform/devices/drv_dspl_emulator.h"
 #include "platform/devices/drv_fr_emulator.h"
+#include "platform/devices/drv_fr_serial.h"
 #include "platform/devices/fprn_m45_emulator.h"
 #include "platform/devices/label_scales_emulator.h"
 #include "platform/devices/pwr8_emulator.h"
@@ -42,7 +44,36 @@ void emulator_factory::set_port_device(int com_number, int baud_rate, int operat
 
 std::unique_ptr<DrvFR> emulator_factory::create_DrvFR() {
     check(QStringLiteral("DrvFR"));
-    return std::make_unique<DrvFR_emulator>();
+    const QString port = read_setting(QString::fromLatin1(setting::fr_shtrih_port)).trimmed();
+    if (port.isEmpty()) return std::make_unique<DrvFR_emulator>();
+    return std::make_unique<DrvFR_serial>(shtrih_serial_options(port));
+}
+
+DrvFR_serial::options shtrih_serial_options(const QString& port) {
+    DrvFR_serial::options o;
+    o.port = port;
+    bool ok = false;
+    const int baud = read_setting(QString::fromLatin1(setting::fr_shtrih_baud)).trimmed().toInt(&ok);
+    o.baud = ok && serial_line::rates().contains(baud) ? baud : device_defaults::shtrih_baud_rate;
+    const int password = read_setting(QString::fromLatin1(setting::fr_shtrih_pwd)).trimmed().toInt(&ok);
+    o.password = ok && password > 0 ? password : device_defaults::shtrih_password;
+    if (const DrvFR_serial::options* t = shtrih_serial_timing_override()) {
+        o.timing = t->timing;
+        o.long_answer_ms = t->long_answer_ms;
+    }
+    return o;
+}
+
+namespace {
+const DrvFR_serial::options* g_timing_override = nullptr;
+}
+
+const DrvFR_serial::options* shtrih_serial_timing_override() {
+    return g_timing_override;
+}
+
+void set_shtrih_serial_timing(const DrvFR_serial::options* timing) {
+    g_timing_override = timing;
 }
 
 std::unique_ptr<Istix_1c> emulator_factory::create_stix_1c() {

@@ -6,6 +6,7 @@
 #include "platform/devices/counter_scales.h"
 #include "platform/devices/drv_dspl.h"
 #include "platform/devices/drv_fr.h"
+#include "platform/devices/drv_fr_serial.h"
 #include "platform/devices/drv_lp.h"
 #include "platform/devices/fprn_m45.h"
 #include "platform/devices/istix_1c.h"
@@ -17,7 +18,9 @@
 class device_factory {
   public:
     virtual ~device_factory() = default;
-    virtual std::unique_ptr<DrvFR> create_DrvFR() = 0;       // "AddIn.DrvFR"
+    // "AddIn.DrvFR": the driver on the serial port of the local setting
+    // "fr_shtrih_port" when one is set, the emulator otherwise.
+    virtual std::unique_ptr<DrvFR> create_DrvFR() = 0;
     virtual std::unique_ptr<Istix_1c> create_stix_1c() = 0;  // Costix_1c
     virtual std::unique_ptr<FprnM45> create_FprnM45() = 0;   // "AddIn.FprnM45"
     virtual std::unique_ptr<DrvDspl> create_DrvDspl() = 0;   // "DrvDspl.v1_2"
@@ -57,6 +60,13 @@ class emulator_factory : public device_factory {
     int port_baud_ = -1;
     int port_password_ = -1;
 };
+
+// The serial driver's options from the local settings, for `port`.
+DrvFR_serial::options shtrih_serial_options(const QString& port);
+// Time-outs the serial drivers created from now on use instead of their own
+// (tests with short ones); nullptr restores the defaults. Not owned.
+void set_shtrih_serial_timing(const DrvFR_serial::options* timing);
+const DrvFR_serial::options* shtrih_serial_timing_override();
 
 // The installed factory (the emulator factory unless one was installed).
 device_factory& devices();

@@ -63,10 +63,12 @@ void emulator_core::print(const QString& line) {
 }
 
 void emulator_core::record_set(const QString& member, const QVariant& value) {
+    if (!recording_) return;
     journal_.append({journal_entry::kind::set, member, {value}});
 }
 
 void emulator_core::record_call(const QString& member, const QVariantList& args) {
+    if (!recording_) return;
     journal_.append({journal_entry::kind::call, member, args});
 }
 

@@ -40,6 +40,11 @@ class emulator_core {
     const QList<journal_entry>& journal() const { return journal_; }
     QStringList journal_text() const;
     void clear_journal() { journal_.clear(); }
+    // Off: the device's own calls are not journalled (a front end that
+    // drives the device keeps the calls of the program elsewhere, and may
+    // put them here with append_journal).
+    void set_journal_recording(bool on) { recording_ = on; }
+    void append_journal(const journal_entry& e) { journal_.append(e); }
 
     // Everything printed, one line per entry, in the device's own layout.
     const QStringList& tape() const { return tape_; }
@@ -72,6 +77,7 @@ class emulator_core {
     QList<journal_entry> journal_;
     QStringList tape_;
     std::map<QString, device_fault> faults_;
+    bool recording_ = true;
 };
 
 // What the registrar emulators share besides the journal: the result of the

@@ -10,7 +10,10 @@
 #include "platform/devices/device_factory.h"
 
 // Receipts, cash and reports on the Shtrih-M registrar, checked against the
-// exact driver calls.
+// exact driver calls: on the emulator, and again on the wire (the serial
+// driver talking to the wire emulator over a pseudo-terminal) with the same
+// calls and the same paper tape. Injected faults carry the device's own
+// descriptions of their codes, which is what the serial driver reports.
 class shtrih_registrar : public fr_test {
   protected:
     void SetUp() override {
@@ -19,7 +22,7 @@ class shtrih_registrar : public fr_test {
         use_registrar(0);
     }
 };
-QV_INSTANTIATE_ENGINES(shtrih_registrar);
+QV_INSTANTIATE_ENGINES_AND_WIRE(shtrih_registrar);
 
 namespace {
 // The status check on a ready device (shift open or closed).
@@ -181,13 +184,14 @@ TEST_P(shtrih_registrar, failed_close_is_reported_and_the_document_cancelled) {
     o.sumfromclient = 300;
     const int id = add_order(o);
     add_line(id, 10, 2, 150, 300);
-    shtrih().inject_fault(QStringLiteral("CloseCheck"), {107, QStringLiteral("Нет бумаги"), false, true});
+    shtrih().inject_fault(QStringLiteral("CloseCheck"),
+                          {107, QStringLiteral("Нет чековой ленты"), false, true});
 
-    EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет бумаги"));
+    EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет чековой ленты"));
     const QStringList j = shtrih().journal_text();
     EXPECT_EQ(j.mid(j.size() - 7), (QStringList{"StringForPrinting=\"\"", "CloseCheck", "disconnect",
                                                 "connect", "ContinuePrint", "CancelCheck", "disconnect"}));
-    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка печати на ККМ: 107. Нет бумаги")));
+    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка печати на ККМ: 107. Нет чековой ленты")));
     EXPECT_FALSE(shtrih().document_is_open());
     EXPECT_EQ(shtrih().receipt_count(), 0);
     // The next receipt starts clean.
@@ -195,9 +199,10 @@ TEST_P(shtrih_registrar, failed_close_is_reported_and_the_document_cancelled) {
     EXPECT_EQ(shtrih().receipt_count(), 1);
 
     // A refusal stays the answer when the recovery after it fails too.
-    shtrih().inject_fault(QStringLiteral("CloseCheck"), {107, QStringLiteral("Нет бумаги"), false, true});
+    shtrih().inject_fault(QStringLiteral("CloseCheck"),
+                          {107, QStringLiteral("Нет чековой ленты"), false, true});
     shtrih().inject_fault(QStringLiteral("ContinuePrint"), {0, QStringLiteral("Обрыв связи"), true, true});
-    EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет бумаги"));
+    EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("107. Нет чековой ленты"));
     EXPECT_EQ(shtrih().receipt_count(), 1);
 }
 
@@ -210,8 +215,19 @@ TEST_P(shtrih_registrar, a_device_failure_before_the_close_never_gives_ok) {
     add_line(id, 10, 2, 150, 300);
     // The item lines finish, then the link drops while the payment is set.
     shtrih().inject_fault(QStringLiteral("CloseCheck"), {0, QStringLiteral("Обрыв связи"), true, true});
-    EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("err"));
-    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH:Обрыв связи")));
+    if (!wire()) {
+        EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("err"));
+        EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH:Обрыв связи")));
+    } else {
+        // On the wire the device took the close and its answer never came:
+        // the driver says so, and the recovery finds the receipt still open
+        // and cancels it.
+        EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")),
+                  QStringLiteral("-2. Ответ ФР не получен, результат команды неизвестен"));
+        EXPECT_EQ(shtrih().tape().last(), QStringLiteral("ЧЕК АННУЛИРОВАН"));
+        EXPECT_FALSE(shtrih().document_is_open());
+    }
+    EXPECT_EQ(shtrih().receipt_count(), 0);
 }
 
 TEST_P(shtrih_registrar, item_lines_wrap_at_32_characters_and_a_failed_row_does_not_hide_the_next) {
@@ -238,7 +254,11 @@ TEST_P(shtrih_registrar, item_lines_wrap_at_32_characters_and_a_failed_row_does_
     shtrih().clear_tape();
     shtrih().inject_fault(QStringLiteral("PrintString"), {0, QStringLiteral("Сбой печати"), true, true, 8});
     EXPECT_EQ(print_fiscal_receipt(id, QStringLiteral("sale")), QStringLiteral("ok"));
-    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH: печать товара Сбой печати")));
+    // (The serial driver answers a lost line with a code, not an exception.)
+    if (!wire()) {
+        EXPECT_TRUE(
+            diagnostic_texts().contains(QStringLiteral("FR LIGHT SHTRIH: печать товара Сбой печати")));
+    }
     const QStringList again = shtrih().tape();
     EXPECT_FALSE(again.contains(QStringLiteral("2) Компот")));
     const qsizetype third = again.indexOf(QStringLiteral("3) Борщ"));
@@ -304,26 +324,31 @@ TEST_P(shtrih_registrar, x_and_z_reports) {
 
     // A refused X keeps the device's reason, whatever the wait answers.
     shtrih().inject_fault(QStringLiteral("PrintReportWithoutCleaning"),
-                          {80, QStringLiteral("Идет печать"), false, true});
+                          {80, QStringLiteral("Идет печать предыдущей команды"), false, true});
     shtrih().clear_journal();
-    EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать"));
+    EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать предыдущей команды"));
     EXPECT_EQ(shtrih().journal_text(), (status_ok + QStringList{"connect", "PrintReportWithoutCleaning",
                                                                 "WaitForPrinting", "disconnect"}));
-    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать")));
+    EXPECT_TRUE(diagnostic_texts().contains(
+        QStringLiteral("Ошибка X-report на ККМ: 80. Идет печать предыдущей команды")));
 
     // A refused Z on an open shift is an error, not "ok".
     shtrih().inject_fault(QStringLiteral("PrintReportWithCleaning"),
-                          {80, QStringLiteral("Идет печать"), false, true});
+                          {80, QStringLiteral("Идет печать предыдущей команды"), false, true});
     shtrih().clear_journal();
-    EXPECT_EQ(fr_z_report(), QStringLiteral("Ошибка печати на ККМ: 80. Идет печать"));
+    EXPECT_EQ(fr_z_report(), QStringLiteral("Ошибка печати на ККМ: 80. Идет печать предыдущей команды"));
     EXPECT_EQ(shtrih().journal_text(),
               (status_ok + QStringList{"connect", "PrintReportWithCleaning", "WaitForPrinting",
                                        "GetShortECRStatus", "disconnect"}));
     EXPECT_TRUE(shtrih().shift_open());
 
-    // A failure of the wait with code -34 is an error too.
-    shtrih().inject_fault(QStringLiteral("WaitForPrinting"), {-34, QStringLiteral("Нет связи"), false, true});
-    EXPECT_EQ(fr_z_report(), QStringLiteral("Ошибка печати на ККМ: -34. Нет связи"));
+    // A failure of the wait with code -34 is an error too (a code of the
+    // emulated driver itself; the serial driver's wait is a status request).
+    if (!wire()) {
+        shtrih().inject_fault(QStringLiteral("WaitForPrinting"),
+                              {-34, QStringLiteral("Нет связи"), false, true});
+        EXPECT_EQ(fr_z_report(), QStringLiteral("Ошибка печати на ККМ: -34. Нет связи"));
+    }
 
     // The Z report closes the shift; a second one finds it closed and is "ok".
     diagnostic_log::instance().clear();
@@ -339,8 +364,16 @@ TEST_P(shtrih_registrar, x_and_z_reports) {
         QStringLiteral("Смена уже закрыта: 22. Смена закрыта, операция невозможна")));
 
     // A device that does not answer: the status text is the report's result.
-    shtrih().inject_fault(QStringLiteral("connect"), {0, QStringLiteral("Порт COM1 недоступен"), true, true});
-    EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка при подключеннии FR Порт COM1 недоступен"));
+    if (!wire()) {
+        shtrih().inject_fault(QStringLiteral("connect"),
+                              {0, QStringLiteral("Порт COM1 недоступен"), true, true});
+        EXPECT_EQ(fr_x_report(), QStringLiteral("Ошибка при подключеннии FR Порт COM1 недоступен"));
+    } else {
+        const QString port = wire_device()->port_path();
+        wire_device()->stop();  // the port is gone
+        EXPECT_TRUE(fr_x_report().startsWith(QStringLiteral("Ошибка при подключеннии FR Порт ") + port +
+                                             QStringLiteral(" недоступен: ")));
+    }
 }
 
 TEST_P(shtrih_registrar, z_report_survives_an_emulator_restart) {
@@ -403,8 +436,9 @@ TEST_P(shtrih_registrar, cash_in_and_out_with_the_local_log_transcript) {
 
     // A status failure is shown with its text and nothing is printed.
     shtrih().force_mode(88);
-    shtrih().inject_fault(QStringLiteral("ContinuePrint"), {88, QStringLiteral("Нет бумаги"), false, true});
-    dialogs_.expect(QStringLiteral("ФР: 88 Нет бумаги"));
+    shtrih().inject_fault(QStringLiteral("ContinuePrint"),
+                          {88, QStringLiteral("Ожидание команды продолжения печати"), false, true});
+    dialogs_.expect(QStringLiteral("ФР: 88 Ожидание команды продолжения печати"));
     EXPECT_FALSE(fr_money(QStringLiteral("in"), 100));
 }
 
@@ -428,6 +462,9 @@ TEST_P(shtrih_registrar, status_check_answers_every_mode) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.mode);
+        // A pending cut is a mode of the emulated driver only; the device's
+        // status on the wire has no such mode.
+        if (wire() && r.mode == 113) continue;
         release_registrar_drivers();
         QFile::remove(program_dir() + QStringLiteral("/devices/drv_fr_memory.json"));
         use_registrar(0);
@@ -447,13 +484,19 @@ TEST_P(shtrih_registrar, status_check_answers_every_mode) {
     }
     // A refused command in a mode gives its code and description.
     shtrih().force_mode(12);
-    shtrih().inject_fault(QStringLiteral("ContinuePrint"), {107, QStringLiteral("Нет бумаги"), false, true});
-    EXPECT_EQ(getFRstatus(), QStringLiteral("107 Нет бумаги"));
-    // An exception after the connection: disconnected and logged.
+    shtrih().inject_fault(QStringLiteral("ContinuePrint"),
+                          {107, QStringLiteral("Нет чековой ленты"), false, true});
+    EXPECT_EQ(getFRstatus(), QStringLiteral("107 Нет чековой ленты"));
+    // An exception after the connection: disconnected and logged. On the wire
+    // the status request's answer is lost instead.
     shtrih().inject_fault(QStringLiteral("GetShortECRStatus"), {0, QStringLiteral("Тайм-аут"), true, true});
-    EXPECT_EQ(getFRstatus(), QStringLiteral("Ошибка при проверке статуса FRТайм-аут"));
+    if (!wire()) {
+        EXPECT_EQ(getFRstatus(), QStringLiteral("Ошибка при проверке статуса FRТайм-аут"));
+        EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка при проверке статуса FRТайм-аут")));
+    } else {
+        EXPECT_EQ(getFRstatus(), QStringLiteral("-2 Ответ ФР не получен, результат команды неизвестен"));
+    }
     EXPECT_FALSE(shtrih().connected());
-    EXPECT_TRUE(diagnostic_texts().contains(QStringLiteral("Ошибка при проверке статуса FRТайм-аут")));
 }
 
 TEST_P(shtrih_registrar, driver_creation_failure_is_shown_and_logged) {
